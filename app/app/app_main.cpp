@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include "app/app_builders.h"
 #include "app/inject_dependency.h"
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
@@ -118,76 +119,78 @@ Future<Done> Application::start(const BootOptions &options)
             return Future<Done>::ready(Done{});
         }
         step(u"host"_s);
-        // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process.
-        if (!locator().isRegistered<ErrorReporter>())
-            locator().registerSingleton(ErrorReporter::forEnvironment(env.value(), information.value()));
+        // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process;
+        // the host's channels, for the services that call the platform by name.
+        registerProcessServices(env.value(), information.value());
         step(u"errorReporter"_s);
         // 7. Engine boot: registrations, boot loaders, style, finishing step.
         const AppDeviceInformation info = information.value();
         return QentEngine::instance()
             .boot([options] { return QentBoot::qent(options); }, [] { return QentBoot::finished(); },
                   environmentName(env.value()))
-            .then(this, [this, info](const Done &) {
-                step(u"boot"_s);
-                // 8. The device information goes to its holder.
-                locator().get<QentDeviceInfo>().information = info;
-                step(u"deviceInfo"_s);
-                // The host's channels, for the services that call the platform by name.
-                if (!locator().isRegistered<PlatformChannels>())
-                    locator().registerSingleton(
-                        std::shared_ptr<PlatformChannels>(&_channels, [](PlatformChannels *) {}));
-                // 9. The root view.
-                OsvaraStateHooks hooks = rootHooks();
-                hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
-                hooks.routes = locator().getShared<RouteGenerator>();
-                hooks.refreshAgentCatalog = [] {
-                    if (locator().isRegistered<store::MiniAppCatalogController>())
-                        (void)locator().get<store::MiniAppCatalogController>().invalidateAndRefresh();
-                };
-                hooks.afterFirstFrame = [] {
-                    if (locator().isRegistered<NavigatorKey>())
-                        session::OsvaraBiometricLockManager::instance().initialize(
-                            &locator().get<NavigatorKey>());
-                };
-                hooks.start = [] {
-                    if (locator().isRegistered<store::CatalogLinkCoordinator>())
-                        locator().get<store::CatalogLinkCoordinator>().start();
-                };
-                hooks.dispose = [] {
-                    session::OsvaraBiometricLockManager::instance().dispose();
-                    if (locator().isRegistered<store::CatalogLinkCoordinator>())
-                        locator().get<store::CatalogLinkCoordinator>().dispose();
-                };
-                _state = std::make_unique<OsvaraState>(std::move(hooks));
-                for (const auto &loader : QentEngine::instance().bootLoaders()) {
-                    if (auto *app = dynamic_cast<AppBootLoaders *>(loader.get())) {
-                        if (app->storageError())
-                            fail(*app->storageError());
-                        else if (app->storageNotice())
-                            _state->setStartupNotice(*app->storageNotice());
-                    }
-                }
-                step(u"rootView"_s);
-            });
+            .then(this, [this, info](const Done &) { booted(info); });
     });
+}
+
+void Application::registerProcessServices(Environment environment, const AppDeviceInformation &information)
+{
+    ServiceLocator &l = locator();
+    if (!l.isRegistered<ErrorReporter>())
+        l.registerSingleton(ErrorReporter::forEnvironment(environment, information));
+    // Registered before boot: the services are built over them.
+    if (!l.isRegistered<PlatformChannels>())
+        l.registerSingleton(std::shared_ptr<PlatformChannels>(&_channels, [](PlatformChannels *) {}));
+}
+
+void Application::booted(const AppDeviceInformation &information)
+{
+    step(u"boot"_s);
+    ServiceLocator &l = locator();
+    _built = l.getShared<Built>();
+    const Areas &areas = _built->areas;
+    // 8. The device information goes to its holder.
+    areas.session.deviceInfo->information = information;
+    step(u"deviceInfo"_s);
+    // 9. The root view.
+    OsvaraStateHooks hooks = rootHooks();
+    hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+    hooks.routes = areas.platform.navigation.routes();
+    hooks.refreshAgentCatalog = [catalog = areas.store.catalog] {
+        (void)catalog->get().invalidateAndRefresh();
+    };
+    hooks.afterFirstFrame = [key = areas.platform.navigatorKey] {
+        session::OsvaraBiometricLockManager::instance().initialize(key.get());
+    };
+    hooks.start = [links = areas.store.links] { links->get().start(); };
+    hooks.dispose = [links = areas.store.links] {
+        session::OsvaraBiometricLockManager::instance().dispose();
+        links->get().dispose();
+    };
+    _state = std::make_unique<OsvaraState>(std::move(hooks));
+    for (const auto &loader : QentEngine::instance().bootLoaders()) {
+        if (auto *app = dynamic_cast<AppBootLoaders *>(loader.get())) {
+            if (app->storageError())
+                fail(*app->storageError());
+            else if (app->storageNotice())
+                _state->setStartupNotice(*app->storageNotice());
+        }
+    }
+    step(u"rootView"_s);
 }
 
 OsvaraStateHooks Application::rootHooks()
 {
+    const Areas &areas = _built->areas;
     OsvaraStateHooks hooks;
-    auto updates = locator().getShared<AppUpdateDriver>();
-    if (locator().isRegistered<notifications::NotificationCoordinator>()) {
-        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
-        hooks.lifecycleChanged = [coordinator](Qt::ApplicationState state) {
-            coordinator->setLifecycleState(notifications::lifecycleFromApplicationState(state));
-        };
-        hooks.syncPushRegistration = [coordinator] { (void)coordinator->syncRegistration(); };
-        hooks.installNotifications = [coordinator] { coordinator->install(); };
-        hooks.markAppReady = [coordinator] { coordinator->markAppReady(); };
-        hooks.setUpdateCheckFlag = [coordinator](bool checking) {
-            coordinator->setUpdateFlowActive(checking);
-        };
-    }
+    auto updates = areas.session.updateDriver->shared();
+    auto coordinator = areas.notifications.coordinator->shared();
+    hooks.lifecycleChanged = [coordinator](Qt::ApplicationState state) {
+        coordinator->setLifecycleState(notifications::lifecycleFromApplicationState(state));
+    };
+    hooks.syncPushRegistration = [coordinator] { (void)coordinator->syncRegistration(); };
+    hooks.installNotifications = [coordinator] { coordinator->install(); };
+    hooks.markAppReady = [coordinator] { coordinator->markAppReady(); };
+    hooks.setUpdateCheckFlag = [coordinator](bool checking) { coordinator->setUpdateFlowActive(checking); };
     hooks.updateAvailable = [this, updates]() {
         return updates->updateAvailable().then(
             this, [](const std::optional<AppUpdatePolicy> &policy) -> std::optional<UpdateOffer> {
@@ -196,40 +199,34 @@ OsvaraStateHooks Application::rootHooks()
                 return UpdateOffer{policy->signature(), policy->forceUpdateRequired, *policy};
             });
     };
-    hooks.presentUpdate = [this](const UpdateOffer &offer) {
-        QQuickItem *overlay =
-            locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().overlay() : nullptr;
+    hooks.presentUpdate = [this, key = areas.platform.navigatorKey](const UpdateOffer &offer) {
         const AppUpdatePolicy &p = offer.policy;
         return shared::showUpdateDialog(
-            overlay, UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title, p.latestVersion},
-            _channels);
+            key->overlay(),
+            UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title, p.latestVersion}, _channels);
     };
-    hooks.newSplash = [](QObject *parent) { return newSplashRouting(parent); };
+    hooks.newSplash = [this](QObject *parent) { return newSplashRouting(parent); };
     hooks.newSetupScreen = [this](QObject *parent) { return newSetupScreen(parent); };
-    hooks.newWelcome = [](QObject *parent) { return newWelcomeScreen(parent); };
+    hooks.newWelcome = [this](QObject *parent) { return newWelcomeScreen(parent); };
     return hooks;
 }
 
 onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QObject *parent)
 {
     using onboarding::OnboardingSetupScreenController;
-    ServiceLocator &l = locator();
-    if (!l.isRegistered<onboarding::OnboardingSetupController>())
-        return nullptr;
+    const Areas &areas = _built->areas;
     OnboardingSetupScreenController::Services s;
-    s.setup = &l.get<onboarding::OnboardingSetupController>();
+    s.setup = &_built->onboarding.setup->get();
     OnboardingSetupScreenController::useStore(s, std::make_shared<onboarding::OnboardingDraftStore>(
                                                      onboarding::OnboardingDraftStorage::application()));
     s.tracker = onboarding::OnboardingJourneyTracker::Services::application();
     auto *scheduler = new core::QtScheduler;
     s.scheduler = scheduler;
-    s.haptics = l.isRegistered<QentHapticsFeedback>() ? &l.get<QentHapticsFeedback>() : nullptr;
-    s.motion = l.isRegistered<MotionPolicy>() ? &l.get<MotionPolicy>() : nullptr;
+    s.haptics = &areas.platform.haptics->get();
+    s.motion = areas.platform.motion.get();
     s.user = session::QentAuth::curentUser();
     s.localTimezone = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); };
-    auto profile = l.isRegistered<profile::ProfileNetworkService>()
-                       ? l.getShared<profile::ProfileNetworkService>()
-                       : nullptr;
+    auto profile = areas.profile.service;
     s.status = [profile] {
         return profile ? profile->getOnboardingStatus()
                        : Future<profile::ProfileResult>::ready(std::optional<ServerResponse>());
@@ -239,7 +236,7 @@ onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QOb
     s.openFinishingPage = [this]() -> Future<bool> {
         if (!_state)
             return Future<bool>::ready(false);
-        auto *finishing = newFinishingController(_state.get());
+        auto *finishing = _built->onboarding.finishing(_state.get());
         Promise<bool> result;
         connect(finishing, &onboarding::OnboardingFinishingController::finished, finishing,
                 [result](bool entered) { result.resolve(entered); });
@@ -249,21 +246,18 @@ onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QOb
     };
     s.hasQueuedIntent = [] { return ShellIntentController::instance().hasQueuedIntent(); };
     s.queueForNextShell = [] { ShellIntentController::instance().queueForNextShell(); };
-    s.setFirstWorkDraft = [](const QString &text) {
-        if (locator().isRegistered<chat::WorkspaceSlots>())
-            locator().get<chat::WorkspaceSlots>().setDesktopFirstWorkDraft(text);
+    s.setFirstWorkDraft = [workspace = areas.chat.workspace](const QString &text) {
+        workspace->setDesktopFirstWorkDraft(text);
     };
     s.routeHistory = [] {
         return eventOn(QentEventType::RouteHistoryEvent, QVariantMap{{kScreenStorageKey, u"/home"_s}});
     };
-    s.markFreshOnboardingComplete = [] {
-        if (locator().isRegistered<notifications::NotificationCoordinator>())
-            locator().get<notifications::NotificationCoordinator>().markFreshOnboardingComplete();
+    s.markFreshOnboardingComplete = [coordinator = areas.notifications.coordinator] {
+        coordinator->get().markFreshOnboardingComplete();
     };
     s.completeOnboardingFlow = [] { (void)OsvaraAnalytics::completeOnboardingFlow(); };
-    s.clearAllTo = [](const QString &route) {
-        if (locator().isRegistered<auth::AuthScope>())
-            locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
+    s.clearAllTo = [scope = areas.auth.scope](const QString &route) {
+        scope->get().navigator()->clearAllTo(route);
     };
     auto *screen = new OnboardingSetupScreenController(std::move(s), parent);
     // The clock goes with the screen it serves.
@@ -273,9 +267,8 @@ onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QOb
 
 onboarding::OnboardingScreenControllerBase *Application::newWelcomeScreen(QObject *parent)
 {
-    if (!locator().isRegistered<auth::AuthScope>())
-        return nullptr;
-    auth::AuthScope &scope = locator().get<auth::AuthScope>();
+    const Areas &areas = _built->areas;
+    auth::AuthScope &scope = areas.auth.scope->get();
     // The clock, the sign-in port and the browser go with the controller they serve.
     auto *holder = new QObject;
     auto *scheduler = new core::QtScheduler(holder);
@@ -301,10 +294,8 @@ onboarding::OnboardingScreenControllerBase *Application::newWelcomeScreen(QObjec
     s.browser = &browser;
     s.webHost = Env::webHost();
     s.scheduler = scheduler;
-    if (locator().isRegistered<QentHapticsFeedback>())
-        s.haptics = &locator().get<QentHapticsFeedback>();
-    if (locator().isRegistered<MotionPolicy>())
-        s.motion = &locator().get<MotionPolicy>();
+    s.haptics = &areas.platform.haptics->get();
+    s.motion = areas.platform.motion.get();
     s.applicationActive = [] { return qApp && qApp->applicationState() == Qt::ApplicationActive; };
     auto *welcome = new onboarding::OnboardingScreenController(std::move(s), parent);
     holder->setParent(welcome);
@@ -313,19 +304,18 @@ onboarding::OnboardingScreenControllerBase *Application::newWelcomeScreen(QObjec
 
 onboarding::SplashScreenController *Application::newSplashRouting(QObject *parent)
 {
+    const Areas &areas = _built->areas;
     onboarding::SplashScreenController::Services s;
     s.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
     s.currentUser = [] { return session::QentAuth::curentUser(); };
     s.identify = [](const QString &id) { (void)OsvaraAnalytics::identify(id); };
     s.flush = [] { (void)OsvaraAnalytics::flush(); };
-    s.clearAllTo = [](const QString &route) {
-        if (locator().isRegistered<auth::AuthScope>())
-            locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
+    s.clearAllTo = [scope = areas.auth.scope](const QString &route) {
+        scope->get().navigator()->clearAllTo(route);
     };
     // The end of the next frame of the root window, or the next turn of the event loop without one.
-    s.afterNextFrame = [](std::function<void()> run) {
-        QQuickItem *navigator =
-            locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().navigator() : nullptr;
+    s.afterNextFrame = [key = areas.platform.navigatorKey](std::function<void()> run) {
+        QQuickItem *navigator = key->navigator();
         QQuickWindow *window = navigator ? navigator->window() : nullptr;
         if (!window) {
             QTimer::singleShot(0, qApp, std::move(run));
@@ -334,13 +324,11 @@ onboarding::SplashScreenController *Application::newSplashRouting(QObject *paren
         QObject::connect(window, &QQuickWindow::frameSwapped, qApp, std::move(run), Qt::SingleShotConnection);
         window->update();
     };
-    s.markAppReady = []() -> Future<Done> {
-        if (!locator().isRegistered<notifications::NotificationCoordinator>())
-            return Future<Done>::ready(Done{});
-        locator().get<notifications::NotificationCoordinator>().markAppReady();
+    s.markAppReady = [coordinator = areas.notifications.coordinator]() -> Future<Done> {
+        coordinator->get().markAppReady();
         return Future<Done>::ready(Done{});
     };
-    s.reducedMotion = reducedMotion();
+    s.reducedMotion = reducedMotion(areas.platform.motion.get());
     auto *scheduler = new core::QtScheduler;
     s.scheduler = scheduler;
     auto *splash = new onboarding::SplashScreenController(std::move(s), parent);
@@ -385,6 +373,11 @@ QVariantMap Application::rootProperties() const
     if (locator().isRegistered<home::ShellScope>())
         properties.insert(u"shellScope"_s, QVariant::fromValue(&locator().get<home::ShellScope>()));
     return properties;
+}
+
+onboarding::OnboardingFinishingController *newFinishingController(QObject *parent)
+{
+    return locator().get<Built>().onboarding.finishing(parent);
 }
 
 } // namespace osvara::app

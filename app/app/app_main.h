@@ -14,7 +14,9 @@ class QQmlEngine;
 
 namespace osvara::core {
 class PlatformChannels;
-}
+enum class Environment;
+struct AppDeviceInformation;
+} // namespace osvara::core
 
 namespace osvara::onboarding {
 class SplashScreenController;
@@ -25,6 +27,7 @@ class OnboardingScreenControllerBase;
 namespace osvara::app {
 
 class OsvaraState;
+struct Built;
 struct OsvaraStateHooks;
 
 class OSVARA_APP_EXPORT Application : public QObject {
@@ -57,21 +60,28 @@ public:
     core::PlatformChannels &channels() { return _channels; }
 
 private:
+    // The error reporter and the host's channels, registered before boot builds the services over them.
+    void registerProcessServices(core::Environment environment,
+                                 const core::AppDeviceInformation &information);
+    // After the engine's boot: the device information to its holder and the root view's state over
+    // what boot built.
+    void booted(const core::AppDeviceInformation &information);
     // Records a finished step (and marks it on the start-up log).
     void step(const QString &name);
     void fail(const QString &message);
     // The root view's collaborators: the update check and the update overlay.
     OsvaraStateHooks rootHooks();
     // The routing of one splash page: the session's user, the sign-in navigator, the notifications.
-    static onboarding::SplashScreenController *newSplashRouting(QObject *parent);
+    onboarding::SplashScreenController *newSplashRouting(QObject *parent);
     // The controller of one setup page: the shared setup controller, the local drafts, the
     // signed-in user, and the way into the workspace through the finishing page.
     onboarding::OnboardingSetupScreenControllerBase *newSetupScreen(QObject *parent);
     // The welcome screen of one "/onboarding" page: the social sign-in, analytics, the last-screen
     // event, the sign-in navigator and the browser.
-    static onboarding::OnboardingScreenControllerBase *newWelcomeScreen(QObject *parent);
+    onboarding::OnboardingScreenControllerBase *newWelcomeScreen(QObject *parent);
 
     core::PlatformChannels &_channels;
+    std::shared_ptr<const Built> _built;
     std::unique_ptr<OsvaraState> _state;
     QStringList _steps;
     QString _failure;

@@ -20,38 +20,42 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildAuth(ServiceLocator &l, RouteHooks &routes)
+Auth buildAuth(ServiceLocator &l, RouteHooks &routes)
 {
-    httpConfig();
-    l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
-    l.registerSingleton(
-        std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
+    Auth built;
+    auto repository = std::make_shared<auth::AuthNetworkRepository>(httpConfig(l));
+    l.registerSingleton(repository);
+    built.service = std::make_shared<auth::AuthNetworkService>(repository);
+    l.registerSingleton(built.service);
     // The sign-in controllers live as long as the process; built at their first use.
-    l.registerLazySingleton<auth::AuthScope>(
-        [&l] { return std::make_shared<auth::AuthScope>(l.getShared<auth::AuthNetworkService>()); });
+    built.scope = registerLazy<auth::AuthScope>(
+        l, [service = built.service] { return std::make_shared<auth::AuthScope>(service); });
     // The route table opens the signed-in shell for a signed-in user.
     routes.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+    return built;
 }
 
-void buildLogout(ServiceLocator &l)
+void buildLogout(const Areas &areas, const Chat &chatArea)
 {
     session::LogoutParticipants logout;
-    logout.clearJourney = [&l] { l.get<journey::JourneyScope>().clear(); };
-    logout.invalidateUserScope = [&l] {
-        l.get<chat::ChatUserScope>().release();
-        l.get<chat::WorkspaceSlots>().reset();
-        l.get<profile::ProfileScope>().endUserScope();
+    logout.clearJourney = [journeys = areas.journey.scope] { journeys->get().clear(); };
+    logout.invalidateUserScope = [runtime = chatArea.scope, workspace = areas.chat.workspace,
+                                  profile = areas.profile.scope, education = areas.journey.education,
+                                  reviews = areas.store.reviews, strength = chatArea.strength] {
+        runtime->release();
+        workspace->reset();
+        profile->get().endUserScope();
         // The lessons are the application's: they stay, back at rest for the next user.
-        l.get<journey::ProductEducationController>().invalidateUserScope();
-        l.get<store::AgentReviewRegistry>().clear();
-        l.get<chat::ModelStrengthController>().invalidateUserScope();
+        education->get().invalidateUserScope();
+        reviews->clear();
+        strength->get().invalidateUserScope();
     };
-    logout.disconnectSocket = [&l] { return l.get<session::ClientSocketService>().disconnect(); };
-    logout.clearAllTo = [&l](const QString &route) {
-        l.get<auth::AuthScope>().navigator()->clearAllTo(route);
+    logout.disconnectSocket = [socket = areas.session.socket] { return socket->get().disconnect(); };
+    logout.clearAllTo = [scope = areas.auth.scope](const QString &route) {
+        scope->get().navigator()->clearAllTo(route);
     };
-    logout.disableNotificationRegistration = [&l] {
-        return l.get<notifications::NotificationCoordinator>().disableRegistration().then(
+    logout.disableNotificationRegistration = [coordinator = areas.notifications.coordinator] {
+        return coordinator->get().disableRegistration().then(
             nullptr, [](const std::optional<QString> &) { return Done{}; });
     };
     session::QentAppSession::setParticipants(std::move(logout));

@@ -1,5 +1,6 @@
 #include "app/app_builders.h"
 #include "app/coordinator_chat_offers.h"
+#include "app/late_navigation.h"
 #include "app/profile_chat_credits.h"
 #include "app/shell_notification_view.h"
 #include "app/store_agent_rating_prompt.h"
@@ -49,183 +50,196 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildChatClients(ServiceLocator &l)
+ChatClients buildChatClients(ServiceLocator &l, const Session &session)
 {
+    ChatClients built;
     // The chat's REST client over the shared client.
-    httpConfig();
-    auto messageRepository = std::make_shared<chat::MessageNetworkRepository>(l.getShared<HttpClient>());
+    auto messageRepository = std::make_shared<chat::MessageNetworkRepository>(session.http);
     l.registerSingleton(messageRepository);
-    l.registerSingleton(std::make_shared<chat::MessageNetworkService>(
-        QentLogger::load(QStringLiteral("MessageService")), messageRepository));
+    built.messages = std::make_shared<chat::MessageNetworkService>(
+        QentLogger::load(QStringLiteral("MessageService")), messageRepository);
+    l.registerSingleton(built.messages);
 
     // Link previews: the batched lookup and the store the Markdown view watches.
-    httpConfig();
-    auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
+    auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(session.http);
     l.registerSingleton(linkRepository);
     auto linkStore = std::make_shared<chat::LinkMetadataStore>(linkRepository);
     l.registerSingleton(linkStore);
     chat::provideLinkMetadataStore(linkStore);
 
     // The attachment upload pipeline, built at its first use with its own storage client.
-    l.registerLazySingleton<chat::ChatUploadService>([&l] {
-        return std::make_shared<chat::ChatUploadService>(l.getShared<chat::MessageNetworkService>());
-    });
+    built.uploads = registerLazy<chat::ChatUploadService>(
+        l, [messages = built.messages] { return std::make_shared<chat::ChatUploadService>(messages); });
     // Short-lived download addresses of private attachments, over the shared client.
-    l.registerLazySingleton<chat::AttachmentAccessResolver>(
-        [&l] { return std::make_shared<chat::AttachmentAccessResolver>(l.getShared<HttpClient>()); });
+    built.access = registerLazy<chat::AttachmentAccessResolver>(
+        l, [http = session.http] { return std::make_shared<chat::AttachmentAccessResolver>(http); });
     // The attachment previews open private attachments through it, built at their first use.
     chat::AttachmentPreviewCoordinator::provideSharedResolver(
-        [&l] { return &l.get<chat::AttachmentAccessResolver>(); });
+        [access = built.access] { return &access->get(); });
+
+    // The values the shell, the chat page, the composer and onboarding hand to each other.
+    built.workspace = std::make_shared<chat::WorkspaceSlots>();
+    l.registerSingleton(built.workspace);
+    // The scheduled run the composer answers, set by the pages that open one.
+    built.reply = std::make_shared<chat::ScheduledReplyContextProvider>();
+    l.registerSingleton(built.reply);
+    return built;
 }
 
-void buildChat(ServiceLocator &l, const std::shared_ptr<QentDeviceInfo> &deviceInfo)
+namespace {
+
+// The signed-in user's chat runtime with its page's services, over what the areas built.
+std::shared_ptr<chat::ChatController>
+newChatRuntime(const Areas &areas, const Lazy<chat::ComposerMiniAppController> &mentionsLater,
+               const Lazy<chat::ModelStrengthController> &strengthLater)
 {
-    // The values the shell, the chat page, the composer and onboarding hand to each other.
-    l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
-    // The scheduled run the composer answers, set by the pages that open one.
-    l.registerSingleton(std::make_shared<chat::ScheduledReplyContextProvider>());
-    // The chat runtime: built when the signed-in page first needs it, released at logout.
-    l.registerSingleton(std::make_shared<chat::ChatUserScope>([deviceInfo] {
-        chat::ChatController::Services services;
-        auto messages = locator().getShared<chat::MessageNetworkService>();
-        auto socket = locator().getShared<session::ClientSocketService>();
-        auto uploads = locator().getShared<chat::ChatUploadService>();
-        services.messages = messages.get();
-        services.socket = socket.get();
-        services.uploads = uploads.get();
-        services.previews = &chat::AttachmentPreviewCoordinator::instance();
-        auto workspace = locator().getShared<chat::WorkspaceSlots>();
-        auto reply = locator().getShared<chat::ScheduledReplyContextProvider>();
-        services.keepAlive = {messages, socket, uploads, workspace, reply};
-        services.composer.workspace = workspace.get();
-        services.composer.replyContext = reply.get();
-        services.composer.haptics = &locator().get<QentHapticsFeedback>();
-        auto mentions = locator().getShared<chat::ComposerMiniAppController>();
-        auto strength = locator().getShared<chat::ModelStrengthController>();
-        auto education = locator().getShared<journey::ProductEducationController>();
-        services.keepAlive.push_back(mentions);
-        services.keepAlive.push_back(strength);
-        services.keepAlive.push_back(education);
-        services.composer.education = education.get();
-        services.history.chooseJourneyGoal = [](const QString &conversationId, const QString &title) {
-            locator().get<chat::WorkspaceSlots>().requestGoalChoice(conversationId, title);
+    chat::ChatController::Services services;
+    auto messages = areas.chat.messages;
+    auto socket = areas.session.socket->shared();
+    auto uploads = areas.chat.uploads->shared();
+    services.messages = messages.get();
+    services.socket = socket.get();
+    services.uploads = uploads.get();
+    services.previews = &chat::AttachmentPreviewCoordinator::instance();
+    auto workspace = areas.chat.workspace;
+    auto reply = areas.chat.reply;
+    services.keepAlive = {messages, socket, uploads, workspace, reply};
+    services.composer.workspace = workspace.get();
+    services.composer.replyContext = reply.get();
+    auto haptics = areas.platform.haptics->shared();
+    services.keepAlive.push_back(haptics);
+    services.composer.haptics = haptics.get();
+    auto mentions = mentionsLater->shared();
+    auto strength = strengthLater->shared();
+    auto education = areas.journey.education->shared();
+    services.keepAlive.push_back(mentions);
+    services.keepAlive.push_back(strength);
+    services.keepAlive.push_back(education);
+    services.composer.education = education.get();
+    services.history.chooseJourneyGoal = [workspace](const QString &conversationId, const QString &title) {
+        workspace->requestGoalChoice(conversationId, title);
+    };
+    services.history.journeyEnabled = [journeys = areas.journey.scope] {
+        const auto &snapshot = journeys->get().controller()->state().snapshot;
+        return snapshot && snapshot->enabled;
+    };
+    services.composer.mentions = mentions.get();
+    services.composer.modelStrength = strength.get();
+    const LateNavigation navigation = areas.platform.navigation;
+    services.composer.openAgentDetail = [navigation](const QString &packId) {
+        return navigation.toWithParameters(QStringLiteral("/service-detail"),
+                                           QVariantMap{{QStringLiteral("packId"), packId}});
+    };
+    services.composer.browseAgents = [] {
+        ShellIntentController::instance().dispatch(ShellIntentController::bare(ShellDestination::Discover));
+    };
+    services.composer.openScheduledTasks = [navigation] {
+        (void)navigation.to(QStringLiteral("/scheduled-tasks"));
+    };
+    if (const std::shared_ptr<ErrorReporter> reporter = areas.session.reporter)
+        services.composer.reportUploadFailure = [reporter](const chat::ChatUploadException &e) {
+            ReportedError r = ReportedError::plain(QStringLiteral("ChatUploadException"), e.message);
+            r.reportable = true;
+            r.tags = e.sentryTags();
+            r.extra = e.sentryExtra();
+            r.fingerprint = e.sentryFingerprint();
+            reporter->report(r);
         };
-        services.history.journeyEnabled = [] {
-            const auto &snapshot = locator().get<journey::JourneyScope>().controller()->state().snapshot;
-            return snapshot && snapshot->enabled;
+    services.address = Constant::host();
+    services.token = [] { return session::QentAuth::token(); };
+    services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
+    services.deviceId = [deviceInfo = areas.session.deviceInfo]() -> std::optional<QString> {
+        const auto &info = deviceInfo->information;
+        if (!info || !info->device.deviceId)
+            return std::nullopt;
+        const QString id = info->device.deviceId->trimmed();
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    };
+    services.userId = []() -> QString {
+        const auto user = session::QentAuth::currentUserJson();
+        return user ? user->value(QStringLiteral("id")).toString() : QString();
+    };
+    auto coordinator = areas.notifications.coordinator->shared();
+    services.clearDeliveredEvent = [coordinator](const QString &key) {
+        return coordinator->clearDeliveredEvent(key);
+    };
+    services.conversationIdentified = [coordinator](const QString &localId, const QString &serverId) {
+        coordinator->aliasChatConversation(localId, serverId);
+    };
+    MotionPolicy *motion = areas.platform.motion.get();
+    services.reducedMotion = reducedMotion(motion);
+    auto controller = std::make_shared<chat::ChatController>(services);
+    // The page's own services: the profile and balance of the profile controllers, the
+    // application's lessons, the rating prompt over the store's reviews, the notifications' chat
+    // surface and seen reports.
+    chat::ChatPageServices page;
+    page.profile = std::make_shared<ProfileChatCredits>(areas.profile.scope->get());
+    page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
+        new chat::EducationJourneyLessons(
+            *education, [journeys = areas.journey.scope] { journeys->get().controller()->load(); }),
+        [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
+    page.rating = std::make_shared<StoreAgentRatingPrompt>(areas.store.reviews);
+    page.workspace = workspace.get();
+    page.reducedMotion = services.reducedMotion;
+    page.motion = motion;
+    page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
+                                                    const QString &owner, bool visible) {
+        // The chat page lives in the signed-in shell, the root navigator's "/home" page.
+        (void)route;
+        coordinator->updateChatSurface(conversationId, routes::home, owner, visible);
+    };
+    page.surfaces.clearChatSurface = [coordinator](const QString &owner) {
+        coordinator->clearChatSurface(owner);
+    };
+    page.surfaces.markAssistantMessageVisible = [coordinator](const QString &conversationId,
+                                                              const QString &id) {
+        coordinator->markAssistantMessageVisible(conversationId, id);
+    };
+    page.surfaces.markAssistantMarkerVisible = [coordinator](const QString &conversationId,
+                                                             const QString &id) {
+        coordinator->markAssistantMarkerVisible(conversationId, id);
+    };
+    // The permission offers after onboarding and under a slow answer.
+    page.notificationOffers =
+        std::make_shared<CoordinatorChatOffers>(coordinator, shellNotificationRoot(areas));
+    // Runs that end reload the conversation list; a result opens its run's report (which marks
+    // the run viewed); a mention opens the agent's page.
+    page.replyContext = reply.get();
+    page.scheduledRuns = areas.scheduled.runs;
+    page.openRunReport = [messages, coordinator, navigation,
+                          navigatorKey = areas.platform.navigatorKey](const chat::ScheduledTaskRun &run) {
+        scheduled::ScheduledRunReport::Services report;
+        report.controller = std::make_shared<scheduled::ScheduledTasksController>(
+            std::make_shared<scheduled::MessageNetworkScheduledTasks>(messages),
+            [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); });
+        report.navigate = [navigation](const QString &route, const QVariant &argument) {
+            static_cast<void>(navigation.toWithParameters(route, argument));
         };
-        services.composer.mentions = mentions.get();
-        services.composer.modelStrength = strength.get();
-        services.composer.openAgentDetail = [](const QString &packId) {
-            return locator().get<QentNavigationService>().toWithParameters(
-                QStringLiteral("/service-detail"), QVariantMap{{QStringLiteral("packId"), packId}});
-        };
-        services.composer.browseAgents = [] {
-            ShellIntentController::instance().dispatch(
-                ShellIntentController::bare(ShellDestination::Discover));
-        };
-        services.composer.openScheduledTasks = [] {
-            (void)locator().get<QentNavigationService>().to(QStringLiteral("/scheduled-tasks"));
-        };
-        if (locator().isRegistered<ErrorReporter>())
-            services.composer.reportUploadFailure = [](const chat::ChatUploadException &e) {
-                ReportedError r = ReportedError::plain(QStringLiteral("ChatUploadException"), e.message);
-                r.reportable = true;
-                r.tags = e.sentryTags();
-                r.extra = e.sentryExtra();
-                r.fingerprint = e.sentryFingerprint();
-                locator().get<ErrorReporter>().report(r);
-            };
-        services.address = Constant::host();
-        services.token = [] { return session::QentAuth::token(); };
-        services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
-        services.deviceId = [deviceInfo]() -> std::optional<QString> {
-            const auto &info = deviceInfo->information;
-            if (!info || !info->device.deviceId)
-                return std::nullopt;
-            const QString id = info->device.deviceId->trimmed();
-            return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-        };
-        services.userId = []() -> QString {
-            const auto user = session::QentAuth::currentUserJson();
-            return user ? user->value(QStringLiteral("id")).toString() : QString();
-        };
-        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
-        services.clearDeliveredEvent = [coordinator](const QString &key) {
-            return coordinator->clearDeliveredEvent(key);
-        };
-        services.conversationIdentified = [coordinator](const QString &localId, const QString &serverId) {
-            coordinator->aliasChatConversation(localId, serverId);
-        };
-        services.reducedMotion = reducedMotion();
-        auto controller = std::make_shared<chat::ChatController>(services);
-        // The page's own services: the profile and balance of the profile controllers, the
-        // application's lessons, the rating prompt over the store's reviews, the notifications' chat
-        // surface and seen reports.
-        chat::ChatPageServices page;
-        page.profile = std::make_shared<ProfileChatCredits>(locator().get<profile::ProfileScope>());
-        page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
-            new chat::EducationJourneyLessons(
-                *education, [] { locator().get<journey::JourneyScope>().controller()->load(); }),
-            [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
-        page.rating =
-            std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
-        page.workspace = &locator().get<chat::WorkspaceSlots>();
-        page.reducedMotion = services.reducedMotion;
-        page.motion = locator().isRegistered<MotionPolicy>() ? &locator().get<MotionPolicy>() : nullptr;
-        page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
-                                                        const QString &owner, bool visible) {
-            // The chat page lives in the signed-in shell, the root navigator's "/home" page.
-            (void)route;
-            coordinator->updateChatSurface(conversationId, routes::home, owner, visible);
-        };
-        page.surfaces.clearChatSurface = [coordinator](const QString &owner) {
-            coordinator->clearChatSurface(owner);
-        };
-        page.surfaces.markAssistantMessageVisible = [coordinator](const QString &conversationId,
-                                                                  const QString &id) {
-            coordinator->markAssistantMessageVisible(conversationId, id);
-        };
-        page.surfaces.markAssistantMarkerVisible = [coordinator](const QString &conversationId,
-                                                                 const QString &id) {
-            coordinator->markAssistantMarkerVisible(conversationId, id);
-        };
-        // The permission offers after onboarding and under a slow answer.
-        page.notificationOffers =
-            std::make_shared<CoordinatorChatOffers>(coordinator, shellNotificationRoot());
-        // Runs that end reload the conversation list; a result opens its run's report (which marks
-        // the run viewed); a mention opens the agent's page.
-        page.replyContext = reply.get();
-        page.scheduledRuns = locator().getShared<scheduled::ScheduledRunNotificationCoordinator>();
-        page.openRunReport = [messages, coordinator](const chat::ScheduledTaskRun &run) {
-            scheduled::ScheduledRunReport::Services report;
-            report.controller = std::make_shared<scheduled::ScheduledTasksController>(
-                std::make_shared<scheduled::MessageNetworkScheduledTasks>(messages),
-                [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); });
-            report.navigate = [](const QString &route, const QVariant &argument) {
-                static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
-            };
-            report.showSnackBar = [](const QString &text) { QentToast::showError(text); };
-            static_cast<void>(scheduled::ScheduledRunReportSheet::show(
-                locator().get<NavigatorKey>().navigator(), run, report));
-        };
-        page.navigate = [](const QString &route, const QVariant &argument) {
-            static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
-        };
-        controller->page()->setServices(page);
-        return controller;
-    }));
+        report.showSnackBar = [](const QString &text) { QentToast::showError(text); };
+        static_cast<void>(scheduled::ScheduledRunReportSheet::show(navigatorKey->navigator(), run, report));
+    };
+    page.navigate = [navigation](const QString &route, const QVariant &argument) {
+        static_cast<void>(navigation.toWithParameters(route, argument));
+    };
+    controller->page()->setServices(page);
+    return controller;
+}
+
+} // namespace
+
+Chat buildChat(ServiceLocator &l, const Areas &areas)
+{
+    Chat built;
     // The composer's agent mentions over the one catalog, and the model strength, for the whole run.
-    l.registerLazySingleton<chat::ComposerMiniAppController>([&l] {
-        auto catalog = l.getShared<store::MiniAppCatalogController>();
-        auto service = l.getShared<store::ServiceNetworkService>();
-        auto seam = std::make_shared<StoreComposerAgentCatalog>(*catalog, *service);
-        return std::shared_ptr<chat::ComposerMiniAppController>(
-            new chat::ComposerMiniAppController(*seam),
-            [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
-    });
-    l.registerLazySingleton<chat::ModelStrengthController>([&l] {
-        auto messages = l.getShared<chat::MessageNetworkService>();
+    built.mentions = registerLazy<chat::ComposerMiniAppController>(
+        l, [catalogLater = areas.store.catalog, service = areas.store.service] {
+            auto catalog = catalogLater->shared();
+            auto seam = std::make_shared<StoreComposerAgentCatalog>(*catalog, *service);
+            return std::shared_ptr<chat::ComposerMiniAppController>(
+                new chat::ComposerMiniAppController(*seam),
+                [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
+        });
+    built.strength = registerLazy<chat::ModelStrengthController>(l, [messages = areas.chat.messages] {
         return std::shared_ptr<chat::ModelStrengthController>(
             new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(
                 *messages,
@@ -235,6 +249,13 @@ void buildChat(ServiceLocator &l, const std::shared_ptr<QentDeviceInfo> &deviceI
                 })),
             [messages](chat::ModelStrengthController *c) { delete c; });
     });
+    // The chat runtime: built when the signed-in page first needs it, released at logout.
+    built.scope =
+        std::make_shared<chat::ChatUserScope>([areas, mentions = built.mentions, strength = built.strength] {
+            return newChatRuntime(areas, mentions, strength);
+        });
+    l.registerSingleton(built.scope);
+    return built;
 }
 
 } // namespace osvara::app

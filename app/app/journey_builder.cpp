@@ -14,23 +14,22 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildJourney(ServiceLocator &l)
+Journey buildJourney(ServiceLocator &l, const Session &session, const Profile &profile)
 {
-    l.registerLazySingleton<journey::JourneyScope>([&l] {
+    Journey built;
+    built.scope = registerLazy<journey::JourneyScope>(l, [profileScope = profile.scope, http = session.http] {
         journey::JourneyScope::Services js;
-        js.userId = [&l]() -> std::optional<QString> {
-            if (l.isRegistered<profile::ProfileScope>()) {
-                const auto &user = l.get<profile::ProfileScope>().profileController()->state().user;
-                if (user && user->id && !user->id->trimmed().isEmpty())
-                    return user->id;
-            }
+        js.userId = [profileScope]() -> std::optional<QString> {
+            const auto &profileUser = profileScope->get().profileController()->state().user;
+            if (profileUser && profileUser->id && !profileUser->id->trimmed().isEmpty())
+                return profileUser->id;
             if (const auto user = session::QentAuth::curentUser())
                 return user->id;
             return std::nullopt;
         };
-        js.make = [&l](const std::optional<QString> &userId) {
+        js.make = [http](const std::optional<QString> &userId) {
             journey::JourneyController::Services cs;
-            cs.repository = std::make_shared<journey::JourneyRepository>(l.getShared<HttpClient>());
+            cs.repository = std::make_shared<journey::JourneyRepository>(http);
             cs.userId = userId;
             if (userId)
                 cs.cache.emplace(*userId, journey::JourneyCacheStore::Storage::app());
@@ -43,14 +42,17 @@ void buildJourney(ServiceLocator &l)
         };
         return std::make_shared<journey::JourneyScope>(std::move(js));
     });
-    l.registerLazySingleton<JourneyShellAdapter>(
-        [&l] { return std::make_shared<JourneyShellAdapter>(l.get<journey::JourneyScope>()); });
-    // The in-app lessons for the whole run, over the profile REST client and key-value storage.
-    l.registerLazySingleton<journey::ProductEducationController>([&l] {
-        return std::make_shared<journey::ProductEducationController>(
-            l.getShared<profile::ProfileNetworkService>(),
-            journey::ProductEducationStore(journey::ProductEducationStore::Storage::app()));
+    built.shell = registerLazy<JourneyShellAdapter>(l, [journeys = built.scope] {
+        auto scope = journeys->shared();
+        return std::shared_ptr<JourneyShellAdapter>(new JourneyShellAdapter(*scope),
+                                                    [scope](JourneyShellAdapter *a) { delete a; });
     });
+    // The in-app lessons for the whole run, over the profile REST client and key-value storage.
+    built.education = registerLazy<journey::ProductEducationController>(l, [service = profile.service] {
+        return std::make_shared<journey::ProductEducationController>(
+            service, journey::ProductEducationStore(journey::ProductEducationStore::Storage::app()));
+    });
+    return built;
 }
 
 } // namespace osvara::app

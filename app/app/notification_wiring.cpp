@@ -1,6 +1,7 @@
 #include "app/notification_wiring.h"
 
 #include "app/desktop_notification_permission.h"
+#include "app/late_navigation.h"
 #include "core/async/qt_scheduler.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
@@ -31,16 +32,17 @@ using namespace osvara::notifications;
 
 namespace {
 
-NotificationNavigator rootNavigator()
+NotificationNavigator rootNavigator(const std::shared_ptr<NavigatorKey> &key,
+                                    const LateNavigation &navigation)
 {
     NotificationNavigator n;
-    n.exists = [] { return locator().get<NavigatorKey>().navigator() != nullptr; };
-    n.overlayExists = [] { return locator().get<NavigatorKey>().overlay() != nullptr; };
-    n.pushNamed = [](const QString &name) { (void)locator().get<QentNavigationService>().to(name); };
+    n.exists = [key] { return key->navigator() != nullptr; };
+    n.overlayExists = [key] { return key->overlay() != nullptr; };
+    n.pushNamed = [navigation](const QString &name) { (void)navigation.to(name); };
     n.dispatchIntent = [](const ShellIntent &intent) { ShellIntentController::instance().dispatch(intent); };
     n.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    n.raiseWindow = [] {
-        if (QQuickItem *navigator = locator().get<NavigatorKey>().navigator())
+    n.raiseWindow = [key] {
+        if (QQuickItem *navigator = key->navigator())
             if (QQuickWindow *window = navigator->window()) {
                 window->show();
                 window->raise();
@@ -50,60 +52,77 @@ NotificationNavigator rootNavigator()
     return n;
 }
 
+void observeRoutesForNotifications(RouteObservers &observers,
+                                   const Lazy<NotificationCoordinator> &coordinator)
+{
+    RouteObservers::Observer o;
+    o.didPush = [coordinator](const RouteSettings &r) { coordinator->get().didPush(r); };
+    o.didPop = [coordinator](const RouteSettings &r) { coordinator->get().didPop(r); };
+    o.didReplace = [coordinator](const RouteSettings &r) { coordinator->get().didReplace(r); };
+    observers.addObserver(std::move(o));
+}
+
 } // namespace
 
-void registerNotifications(ServiceLocator &l, std::shared_ptr<QentDeviceInfo> deviceInfo)
+Notifications registerNotifications(ServiceLocator &l, const Platform &platform, const Session &session)
 {
+    Notifications built;
     // This desktop has no push messaging service.
-    l.registerSingleton<PushMessagingService>(std::make_shared<UnconfiguredPushMessagingService>());
+    std::shared_ptr<PushMessagingService> push = std::make_shared<UnconfiguredPushMessagingService>();
+    l.registerSingleton<PushMessagingService>(push);
     // The application's clock and timers, unless whoever was wired first registered them.
     if (!l.isRegistered<Scheduler>())
         l.registerSingleton<Scheduler>(std::make_shared<QtScheduler>());
-    l.registerLazySingleton<NotificationApiService>([deviceInfo] {
-        NotificationApiService::Services s;
-        s.http = locator().getShared<HttpClient>();
-        s.push = &locator().get<PushMessagingService>();
-        s.scheduler = &locator().get<Scheduler>();
-        s.appVersion = deviceInfo->appVersion();
-        s.bearer = [] { return session::QentAuth::token(); };
-        s.deviceId = [deviceInfo]() -> std::optional<QString> {
-            const auto &info = deviceInfo->information;
-            if (!info || !info->device.deviceId)
-                return std::nullopt;
-            return info->device.deviceId;
-        };
-        return std::make_shared<NotificationApiService>(std::move(s));
-    });
-    l.registerLazySingleton<ClientSocketNotificationSocket>([] {
-        return std::make_shared<ClientSocketNotificationSocket>(
-            locator().get<session::ClientSocketService>());
+    built.scheduler = l.getShared<Scheduler>();
+    built.api = registerLazy<NotificationApiService>(
+        l, [deviceInfo = session.deviceInfo, http = session.http, push, scheduler = built.scheduler] {
+            NotificationApiService::Services s;
+            s.http = http;
+            s.push = push.get();
+            s.scheduler = scheduler.get();
+            s.appVersion = deviceInfo->appVersion();
+            s.bearer = [] { return session::QentAuth::token(); };
+            s.deviceId = [deviceInfo]() -> std::optional<QString> {
+                const auto &info = deviceInfo->information;
+                if (!info || !info->device.deviceId)
+                    return std::nullopt;
+                return info->device.deviceId;
+            };
+            return std::shared_ptr<NotificationApiService>(
+                new NotificationApiService(std::move(s)),
+                [push, scheduler](NotificationApiService *api) { delete api; });
+        });
+    auto socket = registerLazy<ClientSocketNotificationSocket>(l, [socketLater = session.socket] {
+        auto client = socketLater->shared();
+        return std::shared_ptr<ClientSocketNotificationSocket>(
+            new ClientSocketNotificationSocket(*client),
+            [client](ClientSocketNotificationSocket *s) { delete s; });
     });
     // The notifications' one owner; the chat runtime clears delivered events through it.
-    l.registerLazySingleton<NotificationCoordinator>([] {
-        auto *channels =
-            locator().isRegistered<PlatformChannels>() ? &locator().get<PlatformChannels>() : nullptr;
-        NotificationCoordinator::Dependencies d = NotificationCoordinator::forApplication(channels);
-        d.scheduler = &locator().get<Scheduler>();
-        d.api = &locator().get<NotificationApiService>();
-        d.push = &locator().get<PushMessagingService>();
-        d.socket = &locator().get<ClientSocketNotificationSocket>();
-        d.navigator = rootNavigator();
-        d.showBanner = toastNotificationBanners();
-        if (locator().isRegistered<SystemNotificationCenter>())
-            d.systemCenter = locator().getShared<SystemNotificationCenter>();
-        d.allowedWebHosts = allowedWebHostsFor(Env::webHost());
-        d.permission = std::make_shared<DesktopNotificationPermission>();
-        return std::make_shared<NotificationCoordinator>(std::move(d));
-    });
-}
-
-void observeRoutesForNotifications(RouteObservers &observers)
-{
-    RouteObservers::Observer o;
-    o.didPush = [](const RouteSettings &r) { locator().get<NotificationCoordinator>().didPush(r); };
-    o.didPop = [](const RouteSettings &r) { locator().get<NotificationCoordinator>().didPop(r); };
-    o.didReplace = [](const RouteSettings &r) { locator().get<NotificationCoordinator>().didReplace(r); };
-    observers.addObserver(std::move(o));
+    const std::shared_ptr<SystemNotificationCenter> systemCenter =
+        l.isRegistered<SystemNotificationCenter>() ? l.getShared<SystemNotificationCenter>() : nullptr;
+    built.coordinator = registerLazy<NotificationCoordinator>(
+        l, [channels = platform.channels, key = platform.navigatorKey, navigation = platform.navigation,
+            systemCenter, push, socket, apiLater = built.api, scheduler = built.scheduler] {
+            auto api = apiLater->shared();
+            auto realtime = socket->shared();
+            NotificationCoordinator::Dependencies d = NotificationCoordinator::forApplication(channels);
+            d.scheduler = scheduler.get();
+            d.api = api.get();
+            d.push = push.get();
+            d.socket = realtime.get();
+            d.navigator = rootNavigator(key, navigation);
+            d.showBanner = toastNotificationBanners();
+            d.systemCenter = systemCenter;
+            d.allowedWebHosts = allowedWebHostsFor(Env::webHost());
+            d.permission = std::make_shared<DesktopNotificationPermission>();
+            return std::shared_ptr<NotificationCoordinator>(
+                new NotificationCoordinator(std::move(d)),
+                [scheduler, api, push, realtime](NotificationCoordinator *c) { delete c; });
+        });
+    // The coordinator is the root navigator's first observer.
+    observeRoutesForNotifications(*platform.routeObservers, built.coordinator);
+    return built;
 }
 
 } // namespace osvara::app

@@ -1,6 +1,4 @@
 #include "app/app_builders.h"
-#include "app/notification_wiring.h"
-#include "app/scheduled_run_wiring.h"
 #include "core/engine/qent_engine.h"
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
@@ -9,6 +7,7 @@
 #include "core/platform/desktop_color_scheme.h"
 #include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
+#include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/theme/qent_theme_manager.h"
 #include "core/update/app_update_service.h"
@@ -27,7 +26,7 @@ std::shared_ptr<QentEngine> engineHandle()
 }
 } // namespace
 
-void buildPlatform(ServiceLocator &l)
+Platform buildPlatform(ServiceLocator &l, LateNavigation navigation)
 {
     // The desktop's wish for no animations, read now and followed from here on.
     auto motion = std::make_shared<MotionPolicy>();
@@ -47,20 +46,27 @@ void buildPlatform(ServiceLocator &l)
     l.registerSingleton(desktopScheme);
     auto navigatorKey = std::make_shared<NavigatorKey>();
     l.registerSingleton(navigatorKey);
-    // Who follows the root navigator's pages; the notifications first.
+    // Who follows the root navigator's pages: the notifications first, then the scheduled runs.
     auto routeObservers = std::make_shared<RouteObservers>();
     l.registerSingleton(routeObservers);
     navigatorKey->setObservers(routeObservers.get());
-    observeRoutesForNotifications(*routeObservers);
-    observeRoutesForScheduledRuns(*routeObservers);
     l.registerSingleton(engineHandle());
-    l.registerLazySingleton<QentHapticsFeedback>([] { return std::make_shared<QentHapticsFeedback>(); });
-    l.registerLazySingleton<AppUpdateService>([] { return std::make_shared<AppUpdateService>(); });
+    Platform platform;
+    platform.motion = motion;
+    platform.navigatorKey = navigatorKey;
+    platform.routeObservers = routeObservers;
+    platform.haptics =
+        registerLazy<QentHapticsFeedback>(l, [] { return std::make_shared<QentHapticsFeedback>(); });
+    platform.updates = registerLazy<AppUpdateService>(l, [] { return std::make_shared<AppUpdateService>(); });
+    // Start-up registers the host's channels before boot.
+    platform.channels = l.isRegistered<PlatformChannels>() ? &l.get<PlatformChannels>() : nullptr;
+    platform.navigation = std::move(navigation);
+    return platform;
 }
 
-bool reducedMotion()
+bool reducedMotion(const MotionPolicy *motion)
 {
-    return locator().isRegistered<MotionPolicy>() && locator().get<MotionPolicy>().reducedMotion();
+    return motion && motion->reducedMotion();
 }
 
 } // namespace osvara::app

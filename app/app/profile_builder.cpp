@@ -14,23 +14,26 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildProfile(ServiceLocator &l, RouteHooks &routes)
+Profile buildProfile(ServiceLocator &l, const Session &session, const ChatClients &chat,
+                     const Notifications &notifications, RouteHooks &routes)
 {
-    httpConfig();
-    auto profileRepository = std::make_shared<profile::ProfileNetworkRepository>(l.getShared<HttpClient>());
+    Profile built;
+    httpConfig(l);
+    auto profileRepository = std::make_shared<profile::ProfileNetworkRepository>(session.http);
     l.registerSingleton(profileRepository);
-    l.registerSingleton(std::make_shared<profile::ProfileNetworkService>(
-        QentLogger::load(QStringLiteral("ProfileNetworkService")), profileRepository));
-    l.registerLazySingleton<profile::ProfileScope>([&l] {
-        return std::make_shared<profile::ProfileScope>(l.getShared<chat::MessageNetworkService>(),
-                                                       l.getShared<profile::ProfileNetworkService>(),
+    built.service = std::make_shared<profile::ProfileNetworkService>(
+        QentLogger::load(QStringLiteral("ProfileNetworkService")), profileRepository);
+    l.registerSingleton(built.service);
+    built.scope = registerLazy<profile::ProfileScope>(l, [messages = chat.messages, service = built.service] {
+        return std::make_shared<profile::ProfileScope>(messages, service,
                                                        [] { return session::QentAuth::curentUser(); });
     });
     routes.isAccountRouteArgs = &profile::AccountRouteArgs::isAccountRouteArgs;
-    routes.profileController = [&l]() -> QObject * {
-        return l.get<profile::ProfileScope>().profileController();
+    routes.profileController = [scope = built.scope]() -> QObject * {
+        return scope->get().profileController();
     };
-    registerProfilePages(routes);
+    registerProfilePages(l, built, notifications, routes);
+    return built;
 }
 
 } // namespace osvara::app

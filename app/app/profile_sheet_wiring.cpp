@@ -37,10 +37,9 @@ std::optional<profile::ProfileStreak> streakOf(const journey::JourneyState &stat
 
 } // namespace
 
-QObject *newProfileSheet(QObject *owner)
+QObject *newProfileSheet(const Areas &areas, QObject *owner)
 {
-    ServiceLocator &l = locator();
-    auto &scope = l.get<profile::ProfileScope>();
+    auto &scope = areas.profile.scope->get();
     profile::ProfileSheetController::Services s;
     s.profile = scope.profileController();
     s.credits = scope.creditsController();
@@ -54,17 +53,16 @@ QObject *newProfileSheet(QObject *owner)
         return Future<Done>::ready(Done{});
     };
     s.logOut = [] { return session::QentAppSession::logOut(QStringLiteral("/onboarding")); };
-    auto &journeys = l.get<journey::JourneyScope>();
+    auto &journeys = areas.journey.scope->get();
     s.loadJourney = [&journeys] { (void)journeys.controller()->load(); };
     s.journeyEvent = [&journeys](const QString &name) { journeys.controller()->event(name); };
     s.openJourney = [] {
         ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::Journey, {}, {}, {}});
     };
-    if (l.isRegistered<QentDeviceInfo>())
-        s.appVersion = l.get<QentDeviceInfo>().appVersion();
-    s.reducedMotion = reducedMotion();
-    s.devices = &l.get<profile::DeviceSessionsController>();
-    s.notifications = &l.get<profile::NotificationSettingsController>();
+    s.appVersion = areas.session.deviceInfo->appVersion();
+    s.reducedMotion = reducedMotion(areas.platform.motion.get());
+    s.devices = &areas.profile.devices->get();
+    s.notifications = &areas.profile.notificationSettings->get();
     auto *sheet = new profile::ProfileSheetController(std::move(s), owner);
 
     // The streak follows the journey of whoever is signed in now.
@@ -84,32 +82,34 @@ QObject *newProfileSheet(QObject *owner)
     return sheet;
 }
 
-void registerProfilePages(RouteHooks &routes)
+void registerProfilePages(ServiceLocator &l, Profile &profile, const Notifications &notifications,
+                          RouteHooks &routes)
 {
-    ServiceLocator &l = locator();
-    l.registerLazySingleton<profile::DeviceSessionsController>([&l] {
+    profile.devices = registerLazy<profile::DeviceSessionsController>(l, [service = profile.service] {
         profile::DeviceSessionsController::Services s;
-        s.profile = l.getShared<profile::ProfileNetworkService>();
+        s.profile = service;
         s.logOut = [] { return session::QentAppSession::logOut(QStringLiteral("/onboarding")); };
         return std::make_shared<profile::DeviceSessionsController>(std::move(s));
     });
-    l.registerLazySingleton<profile::NotificationSettingsController>([&l] {
-        auto port = std::make_shared<ProfileNotificationSettings>(
-            l.get<notifications::NotificationCoordinator>(), l.get<notifications::NotificationApiService>());
-        auto controller = std::make_shared<profile::NotificationSettingsController>(port);
-        QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, controller.get(),
-                         [c = controller.get()] { c->applicationResumed(); });
-        return controller;
-    });
-    routes.notificationSettingsController = [&l]() -> QObject * {
-        return &l.get<profile::NotificationSettingsController>();
+    profile.notificationSettings = registerLazy<profile::NotificationSettingsController>(
+        l, [coordinatorLater = notifications.coordinator, apiLater = notifications.api] {
+            auto coordinator = coordinatorLater->shared();
+            auto api = apiLater->shared();
+            auto port = std::shared_ptr<ProfileNotificationSettings>(
+                new ProfileNotificationSettings(*coordinator, *api),
+                [coordinator, api](ProfileNotificationSettings *p) { delete p; });
+            auto controller = std::make_shared<profile::NotificationSettingsController>(port);
+            QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, controller.get(),
+                             [c = controller.get()] { c->applicationResumed(); });
+            return controller;
+        });
+    routes.notificationSettingsController = [settings = profile.notificationSettings]() -> QObject * {
+        return &settings->get();
     };
-    routes.runtimeController = [&l]() -> QObject * {
-        return l.get<profile::ProfileScope>().runtimeController();
+    routes.runtimeController = [scope = profile.scope]() -> QObject * {
+        return scope->get().runtimeController();
     };
-    routes.deviceSessionsController = [&l]() -> QObject * {
-        return &l.get<profile::DeviceSessionsController>();
-    };
+    routes.deviceSessionsController = [devices = profile.devices]() -> QObject * { return &devices->get(); };
 }
 
 } // namespace osvara::app

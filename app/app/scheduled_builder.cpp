@@ -9,14 +9,18 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildScheduled(ServiceLocator &l, RouteHooks &routes)
+Scheduled buildScheduled(ServiceLocator &l, const Areas &areas, RouteHooks &routes)
 {
-    registerScheduledRuns(l);
+    Scheduled built;
+    built.runs = registerScheduledRuns(l, areas);
     routes.scheduledTaskDetails = [](const QVariant &arguments) -> std::optional<QVariantMap> {
         const auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(arguments);
         return args ? std::optional<QVariantMap>(args->toMap()) : std::nullopt;
     };
-    routes.scheduledTaskDetailsController = &newScheduledTaskDetails;
+    routes.scheduledTaskDetailsController = [areas](const QVariantMap &details) {
+        return newScheduledTaskDetails(areas, details);
+    };
+    return built;
 }
 
 } // namespace osvara::app

@@ -22,59 +22,47 @@
 
 namespace osvara::app {
 
-using core::locator;
-
 namespace {
 
-std::shared_ptr<scheduled::ScheduledTasksController> tasksController()
+std::shared_ptr<scheduled::ScheduledTasksController> tasksController(const Areas &areas)
 {
-    auto messages = locator().getShared<chat::MessageNetworkService>();
-    scheduled::ScheduledTasksController::ClearDeliveredEvent clear;
-    if (locator().isRegistered<notifications::NotificationCoordinator>()) {
-        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
-        clear = [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); };
-    }
+    auto coordinator = areas.notifications.coordinator->shared();
+    scheduled::ScheduledTasksController::ClearDeliveredEvent clear = [coordinator](const QString &key) {
+        return coordinator->clearDeliveredEvent(key);
+    };
     return std::make_shared<scheduled::ScheduledTasksController>(
-        std::make_shared<scheduled::MessageNetworkScheduledTasks>(messages), std::move(clear));
+        std::make_shared<scheduled::MessageNetworkScheduledTasks>(areas.chat.messages), std::move(clear));
 }
 
-void navigate(const QString &route, const QVariant &argument)
-{
-    if (locator().isRegistered<core::QentNavigationService>())
-        (void)locator().get<core::QentNavigationService>().toWithParameters(route, argument);
-}
-
-scheduled::ScheduledTaskEditorController::Services editorServices()
+scheduled::ScheduledTaskEditorController::Services editorServices(const Areas &areas)
 {
     scheduled::ScheduledTaskEditorController::Services s;
     if (const auto user = session::QentAuth::curentUser())
         s.userTimezone = user->timezone;
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
-    if (locator().isRegistered<core::MotionPolicy>())
-        s.motion = &locator().get<core::MotionPolicy>();
+    s.motion = areas.platform.motion.get();
     s.showHint = [](const QString &title, const QString &message) {
         core::QentToast::showHint(message, title);
     };
     // The "@" picker over the store's one catalog; each editor makes its own mention controller.
-    if (locator().isRegistered<store::MiniAppCatalogController>() &&
-        locator().isRegistered<store::ServiceNetworkService>()) {
-        auto catalog = locator().getShared<store::MiniAppCatalogController>();
-        auto service = locator().getShared<store::ServiceNetworkService>();
-        s.agents = std::shared_ptr<chat::ComposerAgentCatalog>(
-            new StoreComposerAgentCatalog(*catalog, *service),
-            [catalog, service](chat::ComposerAgentCatalog *seam) { delete seam; });
-    }
+    auto catalog = areas.store.catalog->shared();
+    auto service = areas.store.service;
+    s.agents = std::shared_ptr<chat::ComposerAgentCatalog>(
+        new StoreComposerAgentCatalog(*catalog, *service),
+        [catalog, service](chat::ComposerAgentCatalog *seam) { delete seam; });
     return s;
 }
 
 // Shows a run's report over the page; it also marks the run viewed.
 std::function<core::Future<core::Done>(QQuickItem *, const chat::ScheduledTaskRun &)>
-runReport(std::shared_ptr<scheduled::ScheduledTasksController> tasks)
+runReport(std::shared_ptr<scheduled::ScheduledTasksController> tasks, const LateNavigation &navigation)
 {
-    return [tasks](QQuickItem *context, const chat::ScheduledTaskRun &run) {
+    return [tasks, navigation](QQuickItem *context, const chat::ScheduledTaskRun &run) {
         scheduled::ScheduledRunReport::Services report;
         report.controller = tasks;
-        report.navigate = &navigate;
+        report.navigate = [navigation](const QString &route, const QVariant &argument) {
+            (void)navigation.toWithParameters(route, argument);
+        };
         report.showSnackBar = [](const QString &text) { core::QentToast::showError(text); };
         return scheduled::ScheduledRunReportSheet::show(context, run, report);
     };
@@ -87,29 +75,24 @@ struct PageNotificationOffers {
     std::unique_ptr<ShellNotificationView> view;
 };
 
-void offerNotifications(scheduled::ScheduledTasksPageController::Services &s)
+void offerNotifications(const Areas &areas, scheduled::ScheduledTasksPageController::Services &s)
 {
-    if (!locator().isRegistered<notifications::NotificationCoordinator>())
-        return;
-    auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
+    auto coordinator = areas.notifications.coordinator->shared();
     auto offers = std::make_shared<PageNotificationOffers>();
     offers->access = std::make_unique<notifications::NotificationAccessController>(coordinator.get());
     s.notificationAccess = offers->access.get();
-    s.notificationView = [offers](QObject *view) {
+    s.notificationView = [offers, root = shellNotificationRoot(areas)](QObject *view) {
         auto *handle = qobject_cast<notifications::NotificationViewHandle *>(view);
         if (offers->view && offers->view->handle() == handle)
             return;
-        offers->view =
-            handle ? std::make_unique<ShellNotificationView>(handle, shellNotificationRoot()) : nullptr;
+        offers->view = handle ? std::make_unique<ShellNotificationView>(handle, root) : nullptr;
     };
-    if (locator().isRegistered<journey::ProductEducationController>()) {
-        auto education = locator().getShared<journey::ProductEducationController>();
-        s.educationQuiet = [education] {
-            const core::ProductEducationState e = education->state();
-            return e.activeLesson == core::EducationLesson::none && !e.discoveryTipActive &&
-                   !e.discoveryTipSuspended;
-        };
-    }
+    auto education = areas.journey.education->shared();
+    s.educationQuiet = [education] {
+        const core::ProductEducationState e = education->state();
+        return e.activeLesson == core::EducationLesson::none && !e.discoveryTipActive &&
+               !e.discoveryTipSuspended;
+    };
     s.offerPermission = [coordinator, offers](std::function<bool()> canShow) {
         if (!offers->view)
             return core::Future<bool>::ready(false);
@@ -119,25 +102,22 @@ void offerNotifications(scheduled::ScheduledTasksPageController::Services &s)
 
 } // namespace
 
-QObject *newScheduledTasksPage(QObject *parent)
+QObject *newScheduledTasksPage(const Areas &areas, QObject *parent)
 {
     scheduled::ScheduledTasksPageController::Services s;
-    s.tasks = tasksController();
-    if (locator().isRegistered<scheduled::ScheduledRunNotificationCoordinator>()) {
-        auto runs = locator().getShared<scheduled::ScheduledRunNotificationCoordinator>();
-        s.addTerminalListener = [runs](std::function<void()> listener) {
-            return runs->addTerminalListener(std::move(listener));
-        };
-    }
+    s.tasks = tasksController(areas);
+    s.addTerminalListener = [runs = areas.scheduled.runs](std::function<void()> listener) {
+        return runs->addTerminalListener(std::move(listener));
+    };
     s.showSuccess = [](const QString &message) { core::QentToast::showSuccess(message); };
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
-    s.openRun = runReport(s.tasks);
-    s.editor = editorServices();
-    offerNotifications(s);
+    s.openRun = runReport(s.tasks, areas.platform.navigation);
+    s.editor = editorServices(areas);
+    offerNotifications(areas, s);
     return new scheduled::ScheduledTasksPageController(std::move(s), parent);
 }
 
-QObject *newScheduledTaskDetails(const QVariantMap &details)
+QObject *newScheduledTaskDetails(const Areas &areas, const QVariantMap &details)
 {
     auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(details);
     if (!args)
@@ -147,12 +127,14 @@ QObject *newScheduledTaskDetails(const QVariantMap &details)
     if (task.metaType() == QMetaType::fromType<scheduled::ScheduledTask>())
         args->task = task.value<scheduled::ScheduledTask>();
     scheduled::ScheduledTaskDetailsController::Services s;
-    s.tasks = tasksController();
+    s.tasks = tasksController(areas);
     s.showSuccess = [](const QString &message) { core::QentToast::showSuccess(message); };
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
-    s.navigate = &navigate;
-    s.openRun = runReport(s.tasks);
-    s.editor = editorServices();
+    s.navigate = [navigation = areas.platform.navigation](const QString &route, const QVariant &argument) {
+        (void)navigation.toWithParameters(route, argument);
+    };
+    s.openRun = runReport(s.tasks, areas.platform.navigation);
+    s.editor = editorServices(areas);
     auto *controller = new scheduled::ScheduledTaskDetailsController(*args, std::move(s));
     // The page holds it; it goes when the page does.
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::JavaScriptOwnership);

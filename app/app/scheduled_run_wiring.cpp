@@ -1,5 +1,6 @@
 #include "app/scheduled_run_wiring.h"
 
+#include "app/late_navigation.h"
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
 #include "core/navigation/route_observers.h"
@@ -13,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::app {
 
-using core::locator;
 using scheduled::ScheduledRunNotificationCoordinator;
 
 namespace {
@@ -21,6 +21,9 @@ namespace {
 // The notification coordinator's answers; it is built at its first use, after the host's channels.
 class NotificationCoordinatorGate : public scheduled::ScheduledRunNotificationGate {
 public:
+    explicit NotificationCoordinatorGate(core::Lazy<notifications::NotificationCoordinator> coordinator)
+        : _coordinator(std::move(coordinator))
+    {}
     bool claimSemanticKey(const QString &key) override { return coordinator().claimSemanticKey(key); }
     bool canPresentNotificationType(const QString &type) const override
     {
@@ -36,54 +39,60 @@ public:
     }
 
 private:
-    static notifications::NotificationCoordinator &coordinator()
-    {
-        return locator().get<notifications::NotificationCoordinator>();
-    }
+    notifications::NotificationCoordinator &coordinator() const { return _coordinator->get(); }
+
+    core::Lazy<notifications::NotificationCoordinator> _coordinator;
 };
+
+void observeRoutesForScheduledRuns(core::RouteObservers &observers,
+                                   const std::shared_ptr<ScheduledRunNotificationCoordinator> &runs)
+{
+    // The observers outlive the runs' coordinator in the locator's order; they hold it weakly.
+    const std::weak_ptr<ScheduledRunNotificationCoordinator> held = runs;
+    core::RouteObservers::Observer o;
+    o.didPush = [held](const core::RouteSettings &r) {
+        if (const auto c = held.lock())
+            c->didPush(r);
+    };
+    o.didPop = [held](const core::RouteSettings &r) {
+        if (const auto c = held.lock())
+            c->didPop(r);
+    };
+    o.didReplace = [held](const core::RouteSettings &r) {
+        if (const auto c = held.lock())
+            c->didReplace(r);
+    };
+    observers.addObserver(std::move(o));
+}
 
 } // namespace
 
-void registerScheduledRuns(core::ServiceLocator &l)
+std::shared_ptr<ScheduledRunNotificationCoordinator> registerScheduledRuns(core::ServiceLocator &l,
+                                                                           const Areas &areas)
 {
-    auto gate = std::make_shared<NotificationCoordinatorGate>();
+    auto gate = std::make_shared<NotificationCoordinatorGate>(areas.notifications.coordinator);
     scheduled::ScheduledRunNotificationPorts ports;
     ports.notifications = gate.get();
-    ports.onSocketEvent = [](const QString &event, std::function<void(const QJsonValue &)> handler) {
-        auto &socket = locator().get<session::ClientSocketService>();
+    ports.onSocketEvent = [socketLater = areas.session.socket](
+                              const QString &event, std::function<void(const QJsonValue &)> handler) {
+        auto &socket = socketLater->get();
         socket.onSocketEvent(event, &socket, u"scheduledRunNotifications"_s, std::move(handler));
     };
     ports.showTaskResult = [](const QString &message, std::function<void()> onView) {
         core::QentToast::showTaskResult(message, std::move(onView));
     };
-    ports.navigatorExists = [] { return locator().get<core::NavigatorKey>().navigator() != nullptr; };
-    ports.pushNamed = [](const QString &route, const QVariant &argument) {
-        (void)locator().get<core::QentNavigationService>().toWithParameters(route, argument);
+    ports.navigatorExists = [key = areas.platform.navigatorKey] { return key->navigator() != nullptr; };
+    ports.pushNamed = [navigation = areas.platform.navigation](const QString &route,
+                                                               const QVariant &argument) {
+        (void)navigation.toWithParameters(route, argument);
     };
     auto *coordinator = new ScheduledRunNotificationCoordinator(std::move(ports));
-    l.registerSingleton(std::shared_ptr<ScheduledRunNotificationCoordinator>(
-        coordinator, [gate](ScheduledRunNotificationCoordinator *c) { delete c; }));
-}
-
-void observeRoutesForScheduledRuns(core::RouteObservers &observers)
-{
-    core::RouteObservers::Observer o;
-    o.didPush = [](const core::RouteSettings &r) {
-        locator().get<ScheduledRunNotificationCoordinator>().didPush(r);
-    };
-    o.didPop = [](const core::RouteSettings &r) {
-        locator().get<ScheduledRunNotificationCoordinator>().didPop(r);
-    };
-    o.didReplace = [](const core::RouteSettings &r) {
-        locator().get<ScheduledRunNotificationCoordinator>().didReplace(r);
-    };
-    observers.addObserver(std::move(o));
-}
-
-void bindScheduledRuns()
-{
-    if (locator().isRegistered<ScheduledRunNotificationCoordinator>())
-        locator().get<ScheduledRunNotificationCoordinator>().bind();
+    auto runs = std::shared_ptr<ScheduledRunNotificationCoordinator>(
+        coordinator, [gate](ScheduledRunNotificationCoordinator *c) { delete c; });
+    l.registerSingleton(runs);
+    // The root navigator's second observer, after the notifications' own.
+    observeRoutesForScheduledRuns(*areas.platform.routeObservers, runs);
+    return runs;
 }
 
 } // namespace osvara::app

@@ -21,8 +21,9 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-std::shared_ptr<QentDeviceInfo> buildSession(ServiceLocator &l)
+Session buildSession(ServiceLocator &l, const Platform &platform)
 {
+    Session built;
     // The system keychain behind the session's secrets.
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);
     l.registerSingleton<SecureStorage>(keychain);
@@ -38,30 +39,30 @@ std::shared_ptr<QentDeviceInfo> buildSession(ServiceLocator &l)
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
     // The gateway client; its failed requests go to the error reporter start-up registered.
-    l.registerLazySingleton<session::ClientSocketService>([&l] {
-        auto reporter =
-            l.isRegistered<ErrorReporter>() ? l.getShared<ErrorReporter>() : std::shared_ptr<ErrorReporter>();
+    built.reporter = l.isRegistered<ErrorReporter>() ? l.getShared<ErrorReporter>() : nullptr;
+    built.socket = registerLazy<session::ClientSocketService>(l, [reporter = built.reporter] {
         return std::make_shared<session::ClientSocketService>(session::socketFailuresThrough(reporter));
     });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
-    l.registerSingleton(std::make_shared<HttpClient>());
+    built.http = std::make_shared<HttpClient>();
+    l.registerSingleton(built.http);
     // The device information's holder; start-up fills it, the device headers read it.
-    auto deviceInfo = std::make_shared<QentDeviceInfo>();
-    l.registerSingleton(deviceInfo);
-    session::QentAuth::setDeviceInfo(deviceInfo);
+    built.deviceInfo = std::make_shared<QentDeviceInfo>();
+    l.registerSingleton(built.deviceInfo);
+    session::QentAuth::setDeviceInfo(built.deviceInfo);
     // The forced-update check: the running version from the device information.
-    l.registerLazySingleton<AppUpdateDriver>([&l, deviceInfo] {
-        auto service = l.getShared<AppUpdateService>();
-        return std::make_shared<AppUpdateDriver>([deviceInfo] { return deviceInfo->appVersion(); },
-                                                 [service]() -> AppUpdateService & { return *service; });
-    });
-    httpConfig();
-    return deviceInfo;
+    built.updateDriver =
+        registerLazy<AppUpdateDriver>(l, [deviceInfo = built.deviceInfo, updates = platform.updates] {
+            auto service = updates->shared();
+            return std::make_shared<AppUpdateDriver>([deviceInfo] { return deviceInfo->appVersion(); },
+                                                     [service]() -> AppUpdateService & { return *service; });
+        });
+    httpConfig(l);
+    return built;
 }
 
-HttpClient &httpConfig()
+HttpClient &httpConfig(ServiceLocator &l)
 {
-    ServiceLocator &l = locator();
     HttpClient &client = l.get<HttpClient>();
     client.addInterceptor(l.getShared<RequestLogger>());
     client.addInterceptor(l.getShared<session::ContentTypeInterceptor>());

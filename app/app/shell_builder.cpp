@@ -44,15 +44,14 @@ using namespace osvara::core;
 namespace {
 
 // The Journey destination's page over the user's journey and the workspace's values.
-QObject *newJourneyPage(ServiceLocator &l, QObject *owner)
+QObject *newJourneyPage(const Areas &areas, QObject *owner)
 {
     journey::JourneyPageController::Services ps;
-    ps.journey = l.get<journey::JourneyScope>().controller();
-    ps.workspace = &l.get<chat::WorkspaceSlots>();
+    ps.journey = areas.journey.scope->get().controller();
+    ps.workspace = areas.chat.workspace.get();
     auto *clock = new core::QtScheduler;
     ps.scheduler = clock;
-    if (l.isRegistered<core::MotionPolicy>())
-        ps.motion = &l.get<core::MotionPolicy>();
+    ps.motion = areas.platform.motion.get();
     ps.openInWork = [](const QString &conversationId) {
         ShellIntent intent{
             ShellDestination::Work, QVariantMap{{QStringLiteral("conversationId"), conversationId}}, {}, {}};
@@ -64,14 +63,14 @@ QObject *newJourneyPage(ServiceLocator &l, QObject *owner)
 }
 
 // The Discover destination's page over the one agent catalog and the shared client.
-QObject *newDiscoverPage(ServiceLocator &l, QObject *owner)
+QObject *newDiscoverPage(const Areas &areas, QObject *owner)
 {
-    auto *catalog = &l.get<store::MiniAppCatalogController>();
+    auto *catalog = &areas.store.catalog->get();
     auto *serviceCatalog = new store::ServiceCatalogController(catalog);
     store::DiscoverController::Services ds;
     ds.catalog = catalog;
     ds.serviceCatalog = serviceCatalog;
-    ds.get = [client = l.getShared<HttpClient>()](const QString &path) { return client->get(path); };
+    ds.get = [client = areas.session.http](const QString &path) { return client->get(path); };
     ds.userId = [] {
         const auto user = session::QentAuth::curentUser();
         return user && user->id ? *user->id : QString();
@@ -89,7 +88,8 @@ QObject *newDiscoverPage(ServiceLocator &l, QObject *owner)
 }
 
 // The milestone's celebration sheet: the image grabbed from its view, copied or saved.
-QObject *newMilestoneSheet(const journey::JourneyMilestone &milestone, QObject *owner)
+QObject *newMilestoneSheet(const MotionPolicy *motion, const journey::JourneyMilestone &milestone,
+                           QObject *owner)
 {
     journey::JourneyMilestoneSheetController::Services ms;
     ms.capture = [](QQuickItem *item, const QSize &pixels) {
@@ -116,41 +116,33 @@ QObject *newMilestoneSheet(const journey::JourneyMilestone &milestone, QObject *
     };
     auto *clock = new core::QtScheduler;
     ms.scheduler = clock;
-    ms.reduceMotion = reducedMotion();
+    ms.reduceMotion = reducedMotion(motion);
     auto *sheet = new journey::JourneyMilestoneSheetController(milestone, std::move(ms), owner);
     clock->setParent(sheet);
     return sheet;
 }
 
 // "Check for Updates…": the host's updates channel answers true once a check has started.
-Future<bool> checkForUpdates(ServiceLocator &l)
+Future<bool> checkForUpdates(PlatformChannels *channels)
 {
-    if (!l.isRegistered<PlatformChannels>())
+    if (!channels)
         return Future<bool>::ready(false);
-    return l.get<PlatformChannels>()
-        .invokeMethod(kUpdatesChannel, update_keys::checkForUpdatesMethod)
+    return channels->invokeMethod(kUpdatesChannel, update_keys::checkForUpdatesMethod)
         .then(nullptr, [](const MethodResult &r) {
             return r.kind == MethodResult::Kind::success && r.value.typeId() == QMetaType::Bool &&
                    r.value.toBool();
         });
 }
 
-} // namespace
-
-void buildShell(ServiceLocator &l)
+// The controller of a new signed-in shell page, over the signed-in user's chat.
+home::MainShellController *newShellController(const Areas &areas, const Chat &chatArea, int initialIndex,
+                                              const std::optional<QVariantMap> &initialChatArgs,
+                                              QObject *parent)
 {
-    // Each signed-in shell page gets its controller over the user's chat.
-    l.registerSingleton(std::make_shared<home::ShellScope>(&newShellController));
-}
-
-home::MainShellController *
-newShellController(int initialIndex, const std::optional<QVariantMap> &initialChatArgs, QObject *parent)
-{
-    ServiceLocator &l = locator();
-    chat::ChatController *chatController = l.get<chat::ChatUserScope>().controller();
+    chat::ChatController *chatController = chatArea.scope->controller();
     home::MainShellController::Services s;
     s.intents = &ShellIntentController::instance();
-    s.routes = l.getShared<RouteGenerator>();
+    s.routes = areas.platform.navigation.routes();
     if (const auto user = session::QentAuth::curentUser()) {
         s.accountId = user->id;
         s.fullName = user->fullName();
@@ -180,24 +172,21 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         chatGuard->addConversation(id);
         return chatGuard->loadMessages(id, 30, false, std::nullopt, true).then(nullptr, [](const auto &) {});
     };
-    s.applyReplyContext = [reply = l.getShared<chat::ScheduledReplyContextProvider>()](
-                              const std::optional<chat::ScheduledReplyContext> &context) {
+    s.applyReplyContext = [reply =
+                               areas.chat.reply](const std::optional<chat::ScheduledReplyContext> &context) {
         reply->set(context);
     };
     s.createFolder = [chatGuard](const QString &name) {
         return chatGuard ? chatGuard->conversations().createConversationFolder(name)
                          : Future<bool>::ready(false);
     };
-    s.workspaceSlots = &l.get<chat::WorkspaceSlots>();
-    s.journey = &l.get<JourneyShellAdapter>();
-    s.makeJourneyPage = [&l](QObject *owner) { return newJourneyPage(l, owner); };
-    s.setCatalogLinksReady = [&l](bool ready) {
-        if (l.isRegistered<store::CatalogLinkCoordinator>())
-            l.get<store::CatalogLinkCoordinator>().setAppReady(ready);
-    };
-    s.makeDiscoverPage = [&l](QObject *owner) { return newDiscoverPage(l, owner); };
-    s.makeScheduledPage = &newScheduledTasksPage;
-    s.makeGoalChoice = [chatGuard, journeys = &l.get<journey::JourneyScope>()](
+    s.workspaceSlots = areas.chat.workspace.get();
+    s.journey = &areas.journey.shell->get();
+    s.makeJourneyPage = [areas](QObject *owner) { return newJourneyPage(areas, owner); };
+    s.setCatalogLinksReady = [links = areas.store.links](bool ready) { links->get().setAppReady(ready); };
+    s.makeDiscoverPage = [areas](QObject *owner) { return newDiscoverPage(areas, owner); };
+    s.makeScheduledPage = [areas](QObject *owner) { return newScheduledTasksPage(areas, owner); };
+    s.makeGoalChoice = [chatGuard, journeys = &areas.journey.scope->get()](
                            const QString &conversationId, const QString &title, QObject *owner) -> QObject * {
         auto reload = [chatGuard]() -> Future<bool> {
             if (!chatGuard)
@@ -211,9 +200,12 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
                          [] { QentToast::showError(journey::keys::journeyError.toString()); });
         return choice;
     };
-    s.makeMilestoneSheet = &newMilestoneSheet;
-    s.makeProfileSheet = &newProfileSheet;
-    s.checkForUpdates = [&l] { return checkForUpdates(l); };
+    s.makeMilestoneSheet = [motion = areas.platform.motion](const journey::JourneyMilestone &milestone,
+                                                            QObject *owner) {
+        return newMilestoneSheet(motion.get(), milestone, owner);
+    };
+    s.makeProfileSheet = [areas](QObject *owner) { return newProfileSheet(areas, owner); };
+    s.checkForUpdates = [channels = areas.platform.channels] { return checkForUpdates(channels); };
     auto *shell = new home::MainShellController(std::move(s), initialIndex, initialChatArgs, parent);
     if (chatController) {
         QObject::connect(chatController, &chat::ChatController::stateChanged, shell, [shell, chatGuard] {
@@ -222,6 +214,18 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         });
     }
     return shell;
+}
+
+} // namespace
+
+void buildShell(ServiceLocator &l, const Areas &areas, const Chat &chatArea)
+{
+    // Each signed-in shell page gets its controller over the user's chat.
+    l.registerSingleton(std::make_shared<home::ShellScope>(
+        [areas, chatArea](int initialIndex, const std::optional<QVariantMap> &initialChatArgs,
+                          QObject *parent) {
+            return newShellController(areas, chatArea, initialIndex, initialChatArgs, parent);
+        }));
 }
 
 } // namespace osvara::app

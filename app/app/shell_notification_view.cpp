@@ -1,6 +1,5 @@
 #include "app/shell_notification_view.h"
 
-#include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
 #include "core/routes/qent_navigation_service.h"
 #include "core/routes/route_keys.h"
@@ -9,8 +8,6 @@
 #include <QQuickWindow>
 
 namespace osvara::app {
-
-using core::locator;
 
 ShellNotificationView::ShellNotificationView(notifications::NotificationViewHandle *handle, Root root,
                                              QObject *parent)
@@ -102,25 +99,19 @@ bool modalPopupOpen(QQuickItem *navigator)
 
 } // namespace
 
-ShellNotificationView::Root shellNotificationRoot()
+ShellNotificationView::Root shellNotificationRoot(const Areas &areas)
 {
     ShellNotificationView::Root root;
-    root.shellOnTop = [] {
-        if (!locator().isRegistered<notifications::NotificationCoordinator>())
-            return true;
-        const auto route = locator().get<notifications::NotificationCoordinator>().routeName();
+    root.shellOnTop = [coordinator = areas.notifications.coordinator] {
+        const auto route = coordinator->get().routeName();
         return route && *route == core::routes::home;
     };
-    root.busyOrCovered = [] {
-        if (!locator().isRegistered<core::NavigatorKey>())
-            return false;
-        QQuickItem *navigator = locator().get<core::NavigatorKey>().navigator();
+    root.busyOrCovered = [key = areas.platform.navigatorKey] {
+        QQuickItem *navigator = key->navigator();
         return (navigator && navigator->property("busy").toBool()) || modalPopupOpen(navigator);
     };
-    root.push = [](const QString &route) -> std::optional<core::Future<core::Done>> {
-        if (!locator().isRegistered<core::QentNavigationService>())
-            return std::nullopt;
-        return locator().get<core::QentNavigationService>().to(route);
+    root.push = [navigation = areas.platform.navigation](const QString &route) {
+        return navigation.to(route);
     };
     return root;
 }

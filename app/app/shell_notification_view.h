@@ -4,6 +4,7 @@
 // the shell is the root navigator's top route, the navigator is not moving, and no modal popup
 // covers the window. Pages the flows push ("/notification-settings") go on the root navigator;
 // their pop is told to the handle too, for the flows the handle runs directly.
+#include "app/app_builders.h"
 #include "feature/notifications/notification_view_context.h"
 #include "feature/notifications/view/notification_view_handle.h"
 
@@ -46,6 +47,6 @@ private:
 
 // The application's root for shell pages: the notification coordinator's top route, the root
 // navigator's motion and popups, and its push.
-ShellNotificationView::Root shellNotificationRoot();
+ShellNotificationView::Root shellNotificationRoot(const Areas &areas);
 
 } // namespace osvara::app

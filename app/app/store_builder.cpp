@@ -1,6 +1,5 @@
 #include "app/app_builders.h"
 #include "app/catalog_link_inbox.h"
-#include "app/store_detail_pages.h"
 #include "core/async/qt_scheduler.h"
 #include "core/config/env.h"
 #include "core/locator/service_locator.h"
@@ -18,13 +17,20 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-void buildStore(ServiceLocator &l, RouteHooks &routes)
+Store buildStore(ServiceLocator &l, const Platform &platform, const Session &session, RouteHooks &routes)
 {
+    Store built;
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
-    httpConfig();
-    store::registerAgentStore(l);
+    httpConfig(l);
+    const store::AgentStore agents = store::registerAgentStore(l, session.http, session.socket);
+    built.service = agents.service;
+    built.reviews = agents.reviews;
+    built.catalog = agents.catalog;
+    built.details = agents.details;
     // The one coordinator of catalog links: the host's inbox, the root navigator, key-value storage.
-    l.registerLazySingleton<store::CatalogLinkCoordinator>([&l] {
+    built.links = registerLazy<store::CatalogLinkCoordinator>(l, [channels = platform.channels,
+                                                                  navigatorKey = platform.navigatorKey,
+                                                                  navigation = platform.navigation] {
         store::CatalogLinkCoordinator::Services cs;
         CatalogLinkInbox *inbox = &CatalogLinkInbox::instance();
         cs.subscribe = [inbox](std::function<void(const QString &)> onLink) -> std::function<void()> {
@@ -37,23 +43,21 @@ void buildStore(ServiceLocator &l, RouteHooks &routes)
                                                                         : std::optional<QString>(link));
         };
         // No platform service of this desktop answers the channel; its failure is ignored.
-        cs.installReferrer = [&l]() -> Future<Expected<QVariantMap, QString>> {
-            if (!l.isRegistered<PlatformChannels>())
+        cs.installReferrer = [channels]() -> Future<Expected<QVariantMap, QString>> {
+            if (!channels)
                 return Future<Expected<QVariantMap, QString>>::ready(
                     core::unexpected(QStringLiteral("The install referrer is not available")));
-            return l.get<PlatformChannels>()
-                .invokeMethod(QStringLiteral("osvara/catalog_install_referrer"), QStringLiteral("get"))
+            return channels
+                ->invokeMethod(QStringLiteral("osvara/catalog_install_referrer"), QStringLiteral("get"))
                 .then(nullptr, [](const MethodResult &r) -> Expected<QVariantMap, QString> {
                     if (r.kind != MethodResult::Kind::success || r.value.typeId() != QMetaType::QVariantMap)
                         return core::unexpected(QStringLiteral("The install referrer is not available"));
                     return r.value.toMap();
                 });
         };
-        cs.hasNavigator = [&l] {
-            return l.isRegistered<NavigatorKey>() && l.get<NavigatorKey>().navigator() != nullptr;
-        };
-        cs.push = [&l](const QString &route, const QVariant &argument) {
-            return l.get<QentNavigationService>().toWithParameters(route, argument).has_value();
+        cs.hasNavigator = [navigatorKey] { return navigatorKey->navigator() != nullptr; };
+        cs.push = [navigation](const QString &route, const QVariant &argument) {
+            return navigation.toWithParameters(route, argument).has_value();
         };
         cs.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
         cs.write = [](const QString &key, const QString &value) {
@@ -73,12 +77,12 @@ void buildStore(ServiceLocator &l, RouteHooks &routes)
         clock->setParent(coordinator.get());
         return coordinator;
     });
-    registerStoreDetailPages(routes);
     routes.serviceDetailPackId = [](const QVariant &arguments) -> std::optional<QString> {
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;
     };
     routes.creatorSkillDetail = &store::CreatorSkillDetailRouteArgs::read;
+    return built;
 }
 
 } // namespace osvara::app

@@ -1,5 +1,4 @@
-#include "app/store_detail_pages.h"
-
+#include "app/app_builders.h"
 #include "core/async/qt_scheduler.h"
 #include "core/http/http_client.h"
 #include "core/json/json_text.h"
@@ -25,41 +24,30 @@ using namespace Qt::StringLiterals;
 namespace osvara::app {
 namespace {
 
-using core::locator;
-
 core::Scheduler &pageClock()
 {
     static core::QtScheduler clock;
     return clock;
 }
 
-bool motionReduced()
-{
-    return locator().isRegistered<core::MotionPolicy>() &&
-           locator().get<core::MotionPolicy>().reducedMotion();
-}
-
 // The agent and the prompt wait in Work's composer, and the shell shows Work; the Discover stack
 // stays as it is.
-void openPromptInWork(const store::ServicePack &pack, const QString &prompt)
+void openPromptInWork(chat::WorkspaceSlots &workspace, const store::ServicePack &pack, const QString &prompt)
 {
     QStringList providerLogos;
     for (const auto &provider : pack.providers())
         providerLogos.append(provider.logoUrl());
     const auto agent =
         chat::SelectedMiniApp::fromServicePack(pack.id(), pack.name(), pack.logoUrl(), providerLogos);
-    locator().get<chat::WorkspaceSlots>().setPendingMiniAppComposerDraft(
-        chat::PendingMiniAppComposerDraft{agent, prompt});
+    workspace.setPendingMiniAppComposerDraft(chat::PendingMiniAppComposerDraft{agent, prompt});
     core::ShellIntentController::instance().dispatch(
         core::ShellIntentController::bare(core::ShellDestination::Work));
 }
 
 // A new conversation in Work with the skill's example as its first message.
-void sendSkillMessage(const QString &text, const QJsonObject &metadata)
+void sendSkillMessage(chat::ChatUserScope &runtime, const QString &text, const QJsonObject &metadata)
 {
-    if (!locator().isRegistered<chat::ChatUserScope>())
-        return;
-    chat::ChatController *chat = locator().get<chat::ChatUserScope>().controller();
+    chat::ChatController *chat = runtime.controller();
     if (!chat)
         return;
     const core::JsonValue meta = core::JsonText::fromQJsonValue(metadata);
@@ -68,25 +56,27 @@ void sendSkillMessage(const QString &text, const QJsonObject &metadata)
 
 } // namespace
 
-void registerStoreDetailPages(core::RouteHooks &routes)
+void buildStorePages(const Areas &areas, const Chat &chatArea, core::RouteHooks &routes)
 {
-    core::ServiceLocator &l = locator();
-    routes.creatorPromptDetailPage = [&l](const QString &promptId,
-                                          const QVariant &item) -> std::function<QObject *()> {
-        return [&l, promptId, item]() -> QObject * {
+    const std::shared_ptr<core::HttpClient> client = areas.session.http;
+    const std::shared_ptr<core::MotionPolicy> motion = areas.platform.motion;
+    const core::Lazy<core::QentHapticsFeedback> haptics = areas.platform.haptics;
+    routes.creatorPromptDetailPage = [client, motion, haptics, runtime = chatArea.scope](
+                                         const QString &promptId,
+                                         const QVariant &item) -> std::function<QObject *()> {
+        return [client, motion, haptics, runtime, promptId, item]() -> QObject * {
             store::CreatorPromptDetailController::Services s;
-            s.client = l.getShared<core::HttpClient>();
+            s.client = client;
             s.scheduler = &pageClock();
-            s.reducedMotion = motionReduced();
+            s.reducedMotion = reducedMotion(motion.get());
             s.openWork = [] {
                 core::ShellIntentController::instance().dispatch(
                     core::ShellIntentController::bare(core::ShellDestination::Work));
             };
-            s.sendMessage = &sendSkillMessage;
-            s.lightHaptic = [&l] {
-                if (l.isRegistered<core::QentHapticsFeedback>())
-                    l.get<core::QentHapticsFeedback>().light();
+            s.sendMessage = [runtime](const QString &text, const QJsonObject &metadata) {
+                sendSkillMessage(*runtime, text, metadata);
             };
+            s.lightHaptic = [haptics] { haptics->get().light(); };
             s.releasedByView = true;
             std::optional<core::JsonObject> record;
             if (item.typeId() == QMetaType::QVariantMap)
@@ -94,23 +84,22 @@ void registerStoreDetailPages(core::RouteHooks &routes)
             return new store::CreatorPromptDetailController(std::move(s), promptId, std::move(record));
         };
     };
-    routes.serviceDetailPage = [&l](const QString &packId) -> std::function<QObject *()> {
-        if (!l.isRegistered<store::ServiceDetailRegistry>() || !l.isRegistered<store::AgentReviewRegistry>())
-            return nullptr;
-        return [&l, packId]() -> QObject * {
+    routes.serviceDetailPage =
+        [client, motion, haptics, details = areas.store.details, reviews = areas.store.reviews,
+         workspace = areas.chat.workspace](const QString &packId) -> std::function<QObject *()> {
+        return [client, motion, haptics, details, reviews, workspace, packId]() -> QObject * {
             store::ServiceDetailPageController::Services s;
-            s.detail = l.get<store::ServiceDetailRegistry>().controller(packId);
-            s.reviews = l.get<store::AgentReviewRegistry>().controller(packId);
-            s.client = l.getShared<core::HttpClient>();
+            s.detail = details->get().controller(packId);
+            s.reviews = reviews->controller(packId);
+            s.client = client;
             s.scheduler = &pageClock();
-            s.reducedMotion = motionReduced();
+            s.reducedMotion = reducedMotion(motion.get());
             s.showSuccess = [](const QString &text) { core::QentToast::showSuccess(text); };
             s.showError = [](const QString &text) { core::QentToast::showError(text); };
-            s.openPromptInWork = &openPromptInWork;
-            s.lightHaptic = [&l] {
-                if (l.isRegistered<core::QentHapticsFeedback>())
-                    l.get<core::QentHapticsFeedback>().light();
+            s.openPromptInWork = [workspace](const store::ServicePack &pack, const QString &prompt) {
+                openPromptInWork(*workspace, pack, prompt);
             };
+            s.lightHaptic = [haptics] { haptics->get().light(); };
             s.logInfo = [](const QString &line) {
                 static const core::QentLogger logger = core::QentLogger::load(u"ServiceDetailPage"_s);
                 logger.info(line);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Source checks run by scripts/test: the C++ format, plain text in the views, and qmllint over every
-# QML module.
+# Source checks run by scripts/test: the C++ format, plain text in the views, the wiring's lambdas
+# that would read the locator, and qmllint over every QML module.
 
 # Every tracked or new C++ file must match .clang-format; prints the offending lines and fails.
 osvara_check_format() {
@@ -17,6 +17,12 @@ osvara_check_format() {
 # default draws a server's or model's markup (and fetches the pictures it names).
 osvara_check_plain_text() {
     python3 "$OSVARA_ROOT/scripts/lib/plain_text_lint.py" "$OSVARA_ROOT"
+}
+
+# No lambda of the application's wiring reads the service locator when it runs: the builders hand
+# each what it needs when they make it.
+osvara_check_boot_locator() {
+    python3 "$OSVARA_ROOT/scripts/lib/boot_locator_lint.py" "$OSVARA_ROOT"
 }
 
 # Runs qmllint over every QML module of the build; a warning that scripts/qmllint-known.txt does not

@@ -89,8 +89,8 @@ osvara_stage_summary() {
 osvara_stage_ci() {
     local preset="$1"
     shift
-    osvara_check_format && osvara_check_plain_text && osvara_build "$preset" && osvara_check_qml "$preset" &&
-        osvara_check_tidy "$preset" || return 1
+    osvara_check_format && osvara_check_plain_text && osvara_check_boot_locator && osvara_build "$preset" &&
+        osvara_check_qml "$preset" && osvara_check_tidy "$preset" || return 1
     osvara_ctest_with_one_retry "$preset" -j "$(nproc)" -LE keychain "$@"
 }
 

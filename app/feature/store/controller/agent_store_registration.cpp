@@ -12,17 +12,21 @@
 
 namespace osvara::store {
 
-void registerAgentStore(core::ServiceLocator &l)
+AgentStore registerAgentStore(core::ServiceLocator &l, std::shared_ptr<core::HttpClient> client,
+                              core::Lazy<session::ClientSocketService> socketLater)
 {
-    auto repository = std::make_shared<ServiceNetworkRepository>(l.getShared<core::HttpClient>());
+    AgentStore built;
+    auto repository = std::make_shared<ServiceNetworkRepository>(std::move(client));
     l.registerSingleton(repository);
     auto service = std::make_shared<ServiceNetworkService>(repository);
     l.registerSingleton(service);
+    built.service = service;
     // The signed-in user's ratings; logout empties it.
-    l.registerSingleton(std::shared_ptr<AgentReviewRegistry>(
-        new AgentReviewRegistry(*service), [service](AgentReviewRegistry *r) { delete r; }));
-    l.registerLazySingleton<MiniAppCatalogController>([service] {
-        auto socket = core::locator().getShared<session::ClientSocketService>();
+    built.reviews = std::shared_ptr<AgentReviewRegistry>(new AgentReviewRegistry(*service),
+                                                         [service](AgentReviewRegistry *r) { delete r; });
+    l.registerSingleton(built.reviews);
+    built.catalog = core::registerLazy<MiniAppCatalogController>(l, [service, socketLater] {
+        auto socket = socketLater->shared();
         MiniAppCatalogController::Services services;
         services.service = service.get();
         services.socket = socket.get();
@@ -36,9 +40,10 @@ void registerAgentStore(core::ServiceLocator &l)
             [service, socket](MiniAppCatalogController *c) { delete c; });
     });
     // The agent detail controllers: one per pack while a view holds it.
-    l.registerLazySingleton<ServiceDetailRegistry>([service] {
-        auto socket = core::locator().getShared<session::ClientSocketService>();
-        auto catalog = core::locator().getShared<MiniAppCatalogController>();
+    built.details = core::registerLazy<ServiceDetailRegistry>(l, [service, socketLater,
+                                                                  catalogLater = built.catalog] {
+        auto socket = socketLater->shared();
+        auto catalog = catalogLater->shared();
         auto scheduler = std::make_shared<core::QtScheduler>();
         auto events = std::make_shared<SocketOperationEvents>(socket.get());
         ServiceDetailController::Services services;
@@ -60,6 +65,7 @@ void registerAgentStore(core::ServiceLocator &l)
             new ServiceDetailRegistry(services),
             [service, socket, catalog, scheduler, events](ServiceDetailRegistry *r) { delete r; });
     });
+    return built;
 }
 
 } // namespace osvara::store
