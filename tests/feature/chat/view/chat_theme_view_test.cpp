@@ -8,11 +8,13 @@
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "qml_test.h"
+#include "render/rillmark_palette.h"
 #include "theme_pixels.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -211,6 +213,46 @@ TEST_P(ChatThemes, TheSidebarWearsTheThemesTokens)
         << ink.name().toStdString() << " on " << ground.name().toStdString();
     EXPECT_EQ(test::pixelOf(frame, window().contentItem(), {2, 2}), palette.background);
     saveFixture(u"sidebar"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The renderer's own colours are a dark ground's: an answer on the light theme shows none of them,
+// in its text, links, copy buttons, selection or the rich text its document builds.
+TEST_P(ChatThemes, TheAnswerSetsEveryColourOfTheRenderer)
+{
+    if (GetParam().dark)
+        GTEST_SKIP() << "the renderer's defaults are the dark ground's own";
+    ASSERT_TRUE(
+        loadThemed("ChatPage { anchors.fill: parent; controller: root.controller }", {1280, 800},
+                   u"See [the fares](https://fares.example).\n\n| Train | Plane |\n|---|---|\n| 40 | 90 |"
+                   "\n\n```\nfare = 40\n```\n"_s));
+    ASSERT_TRUE(visual(u"tableCopyButton"_s) && visual(u"codeCopyButton"_s));
+    const QList<QColor> defaults = {rillmark::RillmarkPalette::text(), rillmark::RillmarkPalette::link(),
+                                    rillmark::RillmarkPalette::muted(), rillmark::RillmarkPalette::copyIcon(),
+                                    rillmark::RillmarkPalette::selectionMark()};
+    static const char *const names[] = {"textColor", "linkColor",   "mutedColor",    "iconColor",
+                                        "doneColor", "accentColor", "selectionColor"};
+    int checked = 0;
+    const auto check = [&](const QObject *object) {
+        for (const char *name : names) {
+            const QVariant value = object->property(name);
+            if (value.metaType() != QMetaType::fromType<QColor>())
+                continue;
+            ++checked;
+            EXPECT_FALSE(defaults.contains(value.value<QColor>()))
+                << object->metaObject()->className() << '.' << name << ' '
+                << value.value<QColor>().name(QColor::HexArgb).toStdString();
+        }
+    };
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        check(item);
+        if (auto *document = item->property("document").value<QObject *>())
+            check(document);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window().contentItem());
+    EXPECT_GE(checked, 12);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
