@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRect>
 #include <algorithm>
 #include <cmath>

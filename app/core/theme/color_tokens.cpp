@@ -26,9 +26,9 @@ struct Entry {
 };
 
 // Floating-point entries keep the values the views wrote with Qt.rgba, so that nothing moves by a bit.
-const std::array<Entry, 378> &entries()
+const std::array<Entry, 379> &entries()
 {
-    static const std::array<Entry, 378> table{{
+    static const std::array<Entry, 379> table{{
         {&ColorTokens::blue29, argb(0xFF2B3A67), argb(0xFFCED5EB)},
         {&ColorTokens::blue31, argb(0xFF344968), argb(0xFFCDD7E6)},
         {&ColorTokens::blue35, argb(0xFF3C5275), argb(0xFF3C5275)},
@@ -375,6 +375,7 @@ const std::array<Entry, 378> &entries()
         {&ColorTokens::violet65, argb(0xFF835FEF), argb(0xFF835FEF)},
         {&ColorTokens::violet66, argb(0xFF9078D8), argb(0xFF9078D8)},
         {&ColorTokens::violet66b, argb(0xFF6D5DF6), argb(0xFF6D5DF6)},
+        {&ColorTokens::violet66c, argb(0xFF9078D8), argb(0xFF5B46F6)},
         {&ColorTokens::violet68, argb(0xFF7C5CFF), argb(0xFF7C5CFF)},
         {&ColorTokens::violet70, QColor::fromRgbF(0.482f, 0.420f, 0.973f, 1.0f), argb(0xFF7B6BF8)},
         {&ColorTokens::violet70Alpha0, QColor::fromRgbF(0.482f, 0.420f, 0.973f, 0.0f), argb(0x007B6BF8)},

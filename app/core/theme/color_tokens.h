@@ -352,6 +352,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet65 MEMBER violet65 CONSTANT)
     Q_PROPERTY(QColor violet66 MEMBER violet66 CONSTANT)
     Q_PROPERTY(QColor violet66b MEMBER violet66b CONSTANT)
+    Q_PROPERTY(QColor violet66c MEMBER violet66c CONSTANT)
     Q_PROPERTY(QColor violet68 MEMBER violet68 CONSTANT)
     Q_PROPERTY(QColor violet70 MEMBER violet70 CONSTANT)
     Q_PROPERTY(QColor violet70Alpha0 MEMBER violet70Alpha0 CONSTANT)
@@ -732,6 +733,7 @@ public:
     QColor violet65;
     QColor violet66;
     QColor violet66b;
+    QColor violet66c;
     QColor violet68;
     QColor violet70;
     QColor violet70Alpha0;

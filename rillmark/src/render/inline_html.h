@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser/inline_tokenizer.h"
+#include "render/rillmark_palette.h"
 
 #include <QColor>
 #include <QString>
@@ -14,11 +15,12 @@ namespace rillmark {
 
 class InlineObjectSource;
 
+// The view binds every colour onto its document; these defaults serve a document no view shows.
 struct InlineStyle {
-    QColor textColor{0xC5, 0xC9, 0xD2};
-    QColor linkColor{0x7C, 0xC4, 0xFF};
+    QColor textColor = RillmarkPalette::text();
+    QColor linkColor = RillmarkPalette::link();
     QColor codeBackground{0x2A, 0x2D, 0x33};
-    QColor mutedColor{0x8E, 0x93, 0x9C};
+    QColor mutedColor = RillmarkPalette::muted();
     // Images inside running text show as image links, never fetched (user messages).
     bool imagesAsLinks = false;
     bool operator==(const InlineStyle &) const = default;

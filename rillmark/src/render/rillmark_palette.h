@@ -1,5 +1,7 @@
 #pragma once
-// RillmarkPalette in QML: the renderer's own colours, a dark ground's, for hosts that set none.
+// RillmarkPalette in QML: the renderer's own colours, a dark ground's, for hosts that set none. A
+// themed host sets each on the view (text, link and muted colours; the copy buttons and the selection
+// follow them), so none of these shows over a light ground.
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

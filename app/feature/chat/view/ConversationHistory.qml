@@ -304,8 +304,7 @@ Item {
                             required property string countText
                             required property bool collapsed
                             required property string iconGlyph
-                            required property color iconForeground
-                            required property color iconBackground
+                            required property workHistoryIconPresentation icon
                             required property bool lastInSection
 
                             objectName: "folder-section-" + folderId
@@ -333,8 +332,8 @@ Item {
                                 collapsed: folderEntry.collapsed
                                 dense: history.dense
                                 badgeGlyph: folderEntry.iconGlyph
-                                badgeForeground: folderEntry.iconForeground
-                                badgeBackground: folderEntry.iconBackground
+                                badgeForeground: folderEntry.icon.foregroundIn(QentTheme.dark)
+                                badgeBackground: folderEntry.icon.backgroundIn(QentTheme.dark)
                                 onToggled: history.actions.toggleFolder(folderEntry.folderId)
                                 onMenuRequested: at => history.openFolderMenu(folderEntry.folderId, at)
                             }
@@ -402,8 +401,7 @@ Item {
                             required property bool selected
                             required property bool working
                             required property string iconGlyph
-                            required property color iconForeground
-                            required property color iconBackground
+                            required property workHistoryIconPresentation icon
                             required property bool firstInSection
                             required property bool lastInSection
 
@@ -466,8 +464,8 @@ Item {
                                 selected: entry.selected
                                 working: entry.working
                                 iconGlyph: entry.iconGlyph
-                                iconForeground: entry.iconForeground
-                                iconBackground: entry.iconBackground
+                                iconForeground: entry.icon.foregroundIn(QentTheme.dark)
+                                iconBackground: entry.icon.backgroundIn(QentTheme.dark)
                                 organizer: history.organizer
                                 dense: history.dense
                                 showDivider: history.organizer && !entry.inFolder && !entry.lastInSection
@@ -514,6 +512,7 @@ Item {
         property string folderId
         property point grab
         property bool dragging: false
+        property workHistoryIconPresentation icon
 
         function start(from: var, row: Item, pressPosition: point) {
             conversationId = from.conversationId
@@ -527,8 +526,7 @@ Item {
             copy.selected = from.selected
             copy.working = from.working
             copy.iconGlyph = from.iconGlyph
-            copy.iconForeground = from.iconForeground
-            copy.iconBackground = from.iconBackground
+            icon = from.icon
             height = row.height
             grab = Qt.point(Math.min(pressPosition.x, width), pressPosition.y)
             follow(row.mapToItem(null, pressPosition.x, pressPosition.y))
@@ -561,6 +559,8 @@ Item {
             organizer: history.organizer
             dense: history.dense
             interactive: false
+            iconForeground: dragFeedback.icon.foregroundIn(QentTheme.dark)
+            iconBackground: dragFeedback.icon.backgroundIn(QentTheme.dark)
         }
     }
 }

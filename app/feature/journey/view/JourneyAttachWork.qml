@@ -40,8 +40,7 @@ AppDialog {
         required property string title
         required property string note
         required property string glyph
-        required property color foreground
-        required property color background
+        required property var icon
         property JourneyAttachWorkController work: null
         property bool busy: false
         property bool folder: false
@@ -61,16 +60,17 @@ AppDialog {
             anchors.rightMargin: 12
             spacing: 12
             Rectangle {
+                objectName: "workIconTile"
                 implicitWidth: 32
                 implicitHeight: 32
                 radius: 8
-                color: row.background
+                color: row.icon.backgroundIn(QentTheme.dark)
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: row.glyph
                     font.family: "lucide"
-                    color: row.foreground
+                    color: row.icon.foregroundIn(QentTheme.dark)
                 }
             }
             ColumnLayout {

@@ -331,8 +331,7 @@ Item {
                                 required property string dateLabel
                                 required property string day
                                 required property string glyph
-                                required property color foreground
-                                required property color background
+                                required property var icon
                                 objectName: "linked-work-" + rowId
                                 width: parent ? parent.width : 0
                                 height: Math.max(58, rowLayout.implicitHeight + 16)
@@ -347,16 +346,17 @@ Item {
                                     anchors.margins: 8
                                     spacing: 12
                                     Rectangle {
+                                        objectName: "workIconTile"
                                         implicitWidth: 34
                                         implicitHeight: 34
                                         radius: 8
-                                        color: row.background
+                                        color: row.icon.backgroundIn(QentTheme.dark)
                                         Text {
                                             anchors.centerIn: parent
                                             textFormat: Text.PlainText
                                             text: row.glyph
                                             font.family: "lucide"
-                                            color: row.foreground
+                                            color: row.icon.foregroundIn(QentTheme.dark)
                                         }
                                     }
                                     Text {

@@ -1,5 +1,6 @@
 #include "feature/journey/view/journey_attach_work_controller.h"
 
+#include "core/theme/color_tokens.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "feature/journey/journey_controller.h"
 
@@ -15,9 +16,13 @@ namespace {
 
 const QString kLoadFailed = u"Couldn\u2019t load your work. Try again."_s;
 const QString kAttachFailed = u"Couldn\u2019t attach this work. Try again."_s;
-// The icon font's folder.
-const QString kFolderGlyph = u"\ue0d7"_s;
-const QColor kAccent(0x90, 0x78, 0xD8);
+// The icon font's folder in the accent on a violet tile.
+chat::WorkHistoryIconPresentation folderIcon()
+{
+    const core::ColorTokens &dark = core::ColorTokens::of(true);
+    const core::ColorTokens &light = core::ColorTokens::of(false);
+    return {0xE0D7, dark.violet66c, dark.neutral19g, light.violet66c, light.neutral19g};
+}
 
 QList<QJsonObject> readSources(const QJsonValue &value)
 {
@@ -39,8 +44,8 @@ QString countText(const QJsonValue &value)
 JourneyAttachWorkController::JourneyAttachWorkController(JourneyController *journey, QString goalId,
                                                          QString goalTitle, QObject *parent)
     : QObject(parent), _journey(journey), _goalId(std::move(goalId)), _goalTitle(std::move(goalTitle)),
-      _chatRows({u"title"_s, u"note"_s, u"glyph"_s, u"foreground"_s, u"background"_s}),
-      _folderRows({u"title"_s, u"note"_s, u"glyph"_s, u"foreground"_s, u"background"_s})
+      _chatRows({u"title"_s, u"note"_s, u"glyph"_s, u"icon"_s}),
+      _folderRows({u"title"_s, u"note"_s, u"glyph"_s, u"icon"_s})
 {
     rebuild();
 }
@@ -224,18 +229,17 @@ void JourneyAttachWorkController::rebuild()
             {{u"title"_s, title},
              {u"note"_s, c.value(u"assigned"_s).toBool() ? u"Linked to another goal"_s : QString()},
              {u"glyph"_s, icon.glyph()},
-             {u"foreground"_s, icon.foreground},
-             {u"background"_s, icon.background}}};
+             {u"icon"_s, QVariant::fromValue(icon)}}};
     }
     _chatRows.setRows(chats);
     QList<shared::NamedRow> folders;
+    const chat::WorkHistoryIconPresentation folder = folderIcon();
     for (const QJsonObject &f : _folders)
         folders << shared::NamedRow{f.value(u"id"_s).toString(),
                                     {{u"title"_s, untitled(f)},
                                      {u"note"_s, QString()},
-                                     {u"glyph"_s, kFolderGlyph},
-                                     {u"foreground"_s, kAccent},
-                                     {u"background"_s, QColor(0x2A, 0x21, 0x40)}}};
+                                     {u"glyph"_s, folder.glyph()},
+                                     {u"icon"_s, QVariant::fromValue(folder)}}};
     _folderRows.setRows(folders);
 
     JourneyAttachWorkState v;

@@ -79,7 +79,7 @@ QUrlQuery query(std::initializer_list<std::pair<QString, QString>> items)
 JourneyPageController::JourneyPageController(Services services, QObject *parent)
     : QObject(parent), _services(std::move(services)), _journey(_services.journey),
       _goals({u"title"_s, u"status"_s, u"statusLabel"_s, u"active"_s, u"strip"_s, u"latest"_s}),
-      _work({u"title"_s, u"dateLabel"_s, u"day"_s, u"glyph"_s, u"foreground"_s, u"background"_s})
+      _work({u"title"_s, u"dateLabel"_s, u"day"_s, u"glyph"_s, u"icon"_s})
 {
     if (_journey)
         connect(_journey, &JourneyController::stateChanged, this, &JourneyPageController::rebuild);
@@ -514,8 +514,7 @@ void JourneyPageController::rebuild()
              {u"dateLabel"_s, date.isValid() ? calendar::workDateLabel(date, at) : QString()},
              {u"day"_s, w.day()},
              {u"glyph"_s, icon.glyph()},
-             {u"foreground"_s, icon.foreground},
-             {u"background"_s, icon.background}}};
+             {u"icon"_s, QVariant::fromValue(icon)}}};
     }
     _work.setRows(work);
 

@@ -1,17 +1,20 @@
 // The chat page and the sidebar in the light and the dark theme, under the real theme wrapper: the
-// page background, the user's bubble, the composer's surface, an answer's source chip and the
-// strongest pixel of the user's text are the theme's tokens, and every sampled text stands out from
-// its ground.
+// page background, the user's bubble, the composer's surface, an answer's source chip, the work
+// icons' tiles and the strongest pixel of the user's text are the theme's colours, and every sampled
+// text stands out from its ground.
 #include "core/theme/app_colors.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/qent_theme_manager.h"
 #include "fake_chat_controller.h"
+#include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "qml_test.h"
+#include "render/rillmark_palette.h"
 #include "theme_pixels.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -72,7 +75,11 @@ protected:
     QQuickItem *loadThemed(const QByteArray &view, QSize size,
                            const QString &answer = u"The train is cheaper."_s)
     {
-        controller.publish(ChatUiState::of(seeded(answer), false, {}));
+        return loadThemed(view, size, ChatUiState::of(seeded(answer), false, {}));
+    }
+    QQuickItem *loadThemed(const QByteArray &view, QSize size, const ChatUiState &ui)
+    {
+        controller.publish(ui);
         const QByteArray qml = "import QtQuick\nimport Osvara.Shared\nimport Osvara.Chat\n"
                                "import Osvara.Chat.Controller\nQentThemeModeWrapper { id: root\n"
                                "required property ChatControllerBase controller\n" +
@@ -206,6 +213,102 @@ TEST_P(ChatThemes, TheSidebarWearsTheThemesTokens)
         << ink.name().toStdString() << " on " << ground.name().toStdString();
     EXPECT_EQ(test::pixelOf(frame, window().contentItem(), {2, 2}), palette.background);
     saveFixture(u"sidebar"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The renderer's own colours are a dark ground's: an answer on the light theme shows none of them,
+// in its text, links, copy buttons, selection or the rich text its document builds.
+TEST_P(ChatThemes, TheAnswerSetsEveryColourOfTheRenderer)
+{
+    if (GetParam().dark)
+        GTEST_SKIP() << "the renderer's defaults are the dark ground's own";
+    ASSERT_TRUE(
+        loadThemed("ChatPage { anchors.fill: parent; controller: root.controller }", {1280, 800},
+                   u"See [the fares](https://fares.example).\n\n| Train | Plane |\n|---|---|\n| 40 | 90 |"
+                   "\n\n```\nfare = 40\n```\n"_s));
+    ASSERT_TRUE(visual(u"tableCopyButton"_s) && visual(u"codeCopyButton"_s));
+    const QList<QColor> defaults = {rillmark::RillmarkPalette::text(), rillmark::RillmarkPalette::link(),
+                                    rillmark::RillmarkPalette::muted(), rillmark::RillmarkPalette::copyIcon(),
+                                    rillmark::RillmarkPalette::selectionMark()};
+    static const char *const names[] = {"textColor", "linkColor",   "mutedColor",    "iconColor",
+                                        "doneColor", "accentColor", "selectionColor"};
+    int checked = 0;
+    const auto check = [&](const QObject *object) {
+        for (const char *name : names) {
+            const QVariant value = object->property(name);
+            if (value.metaType() != QMetaType::fromType<QColor>())
+                continue;
+            ++checked;
+            EXPECT_FALSE(defaults.contains(value.value<QColor>()))
+                << object->metaObject()->className() << '.' << name << ' '
+                << value.value<QColor>().name(QColor::HexArgb).toStdString();
+        }
+    };
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        check(item);
+        if (auto *document = item->property("document").value<QObject *>())
+            check(document);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window().contentItem());
+    EXPECT_GE(checked, 12);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The organizer's work icons: a row's tile and a folder's badge show the pair of the theme in force,
+// the glyph reading on its tile.
+TEST_P(ChatThemes, TheWorkIconsWearTheThemesPairs)
+{
+    const bool dark = GetParam().dark;
+    ChatUiState ui;
+    ui.active = true;
+    Conversation filed = conversation(u"conv-1"_s, u"Compare fares"_s);
+    filed.folderId = u"f1"_s;
+    ui.conversations = {filed, conversation(u"conv-3"_s, u"Fix API client"_s)};
+    ConversationFolder travel;
+    travel.id = u"f1"_s;
+    travel.name = u"Travel"_s;
+    ui.folders = {travel};
+    ASSERT_TRUE(
+        loadThemed("Rectangle { anchors.fill: parent; color: root.QentTheme.colors.background\n"
+                   "ConversationHistory { objectName: \"history\"; anchors.fill: parent; anchors.margins: 8;"
+                   " controller: root.controller; organizer: true } }",
+                   {420, 560}, ui));
+    QQuickItem *row = visual(u"conversation-row-conv-3"_s);
+    QQuickItem *section = visual(u"folder-section-f1"_s);
+    ASSERT_TRUE(row && section);
+    QQuickItem *tile = findVisual(row, u"conversationIconTile"_s);
+    QQuickItem *glyph = findVisual(row, u"conversationIcon"_s);
+    QQuickItem *badge = findVisual(section, u"folderBadge"_s);
+    ASSERT_TRUE(tile && glyph && badge);
+    // The row's card has faded to the theme in force (its colour eases when the theme changes).
+    QQuickItem *card = findVisual(row, u"sectionFrame"_s);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(test::waitFor([&] {
+        return card->property("color").value<QColor>() == ColorTokens::of(dark).neutral12g;
+    })) << card->property("color").value<QColor>().name().toStdString();
+    const WorkHistoryIconPresentation work = WorkHistoryIconResolver::resolve(
+        row->property("title").toString() + u' ' + row->property("preview").toString());
+    ASSERT_EQ(work, WorkHistoryIconResolver::rules().at(1).presentation);
+    const WorkHistoryIconPresentation travelBadge = WorkHistoryIconResolver::resolve(u"Travel"_s);
+    QCoreApplication::processEvents();
+    const QImage frame = window().grabWindow();
+
+    EXPECT_EQ(tile->property("color").value<QColor>(), work.backgroundIn(dark));
+    EXPECT_EQ(glyph->property("color").value<QColor>(), work.foregroundIn(dark));
+    EXPECT_EQ(badge->property("color").value<QColor>(), travelBadge.backgroundIn(dark));
+    const QColor tilePixel = test::pixelOf(frame, tile, {4, tile->height() / 2});
+    EXPECT_LE(test::channelDistance(tilePixel, work.backgroundIn(dark)), 1) << tilePixel.name().toStdString();
+    EXPECT_EQ(tilePixel.lightness() < 128, dark) << tilePixel.name().toStdString();
+    const QColor ink = test::strongestInk(frame, glyph, tilePixel);
+    EXPECT_LE(test::channelDistance(ink, work.foregroundIn(dark)), 40) << ink.name().toStdString();
+    EXPECT_GE(test::contrast(ink, tilePixel), 4.5)
+        << ink.name().toStdString() << " on " << tilePixel.name().toStdString();
+    QQuickItem *title = findVisual(row, u"conversationTitle"_s);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(test::readsOnItsTheme(frame, title, dark));
+    saveFixture(u"sidebar_work_icons"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -1,8 +1,10 @@
 // The journey's views over seeded controllers: the progress card, a goal's month and linked work,
-// the loading placeholder, the goal editor, the milestone sheet, and the page in the light and the
-// dark theme; each saves a screenshot.
+// the loading placeholder, the goal editor, the milestone sheet, and the page and its "Link work"
+// sheet in the light and the dark theme; each saves a screenshot.
 #include "core/platform/motion_policy.h"
+#include "core/theme/color_tokens.h"
 #include "fake_scheduler.h"
+#include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/journey/view/journey_attach_work_controller.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
@@ -10,6 +12,7 @@
 #include "feature/journey/view/journey_page_controller.h"
 #include "qml_test.h"
 #include "route_fake_transport.h"
+#include "shared/shared_fonts.h"
 #include "themed_view_test.h"
 #include "wait.h"
 
@@ -273,6 +276,62 @@ TEST_P(JourneyThemes, ThePageWearsTheThemesPalette)
             << name.toStdString();
     }
     saveThemed(u"journey"_s);
+}
+
+// The icon tiles of the linked work and of the "Link work" sheet's chats and folders show the
+// theme's pair, their glyphs reading on them.
+TEST_P(JourneyThemes, TheWorkIconsWearTheThemesPairs)
+{
+    // The icon font, as the shell's first styled text registers it.
+    shared::registerSharedFonts();
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.Journey", "JourneyPageController",
+                              "JourneyPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1280, 800});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(waitFor([&] { return shows(u"Your progress"_s) && !page->state().loading; }));
+    const chat::WorkHistoryIconPresentation research =
+        chat::WorkHistoryIconResolver::resolve(u"Pricing research"_s);
+    ASSERT_EQ(research, chat::WorkHistoryIconResolver::rules().at(8).presentation);
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark());
+    // Each row's tile: its colour, a pixel of it, and its glyph's strongest stroke.
+    const auto expectTile = [&](const QString &rowName, const QColor &fill, const QColor &ink) {
+        SCOPED_TRACE(rowName.toStdString());
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(
+            waitFor([&] { return (row = findVisual(window().contentItem(), rowName)) && row->isVisible(); }));
+        QQuickItem *tile = findVisual(row, u"workIconTile"_s);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->property("color").value<QColor>(), fill);
+        QCoreApplication::processEvents();
+        const QImage frame = window().grabWindow();
+        const QColor ground = test::pixelOf(frame, tile, {3, tile->height() / 2});
+        EXPECT_LE(test::channelDistance(ground, fill), 1) << ground.name().toStdString();
+        EXPECT_EQ(ground.lightness() < 128, dark()) << ground.name().toStdString();
+        const QColor stroke = test::strongestInk(frame, tile, ground);
+        EXPECT_LE(test::channelDistance(stroke, ink), 40) << stroke.name().toStdString();
+        // A thin glyph's smoothed strokes fall a little short of its colour.
+        EXPECT_GE(test::contrast(stroke, ground), 3.0)
+            << stroke.name().toStdString() << " on " << ground.name().toStdString();
+    };
+
+    page->selectGoal(u"g1"_s);
+    ASSERT_TRUE(waitFor([&] { return shows(u"Pricing research"_s) && !page->state().loading; }));
+    expectTile(u"linked-work-c1"_s, research.backgroundIn(dark()), research.foregroundIn(dark()));
+
+    page->goalAction(u"g1"_s, u"link"_s);
+    QObject *dialog = find<QObject>(u"journey-attach-work"_s);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->property("opened").toBool(); }));
+    auto *work = qvariant_cast<JourneyAttachWorkController *>(dialog->property("work"));
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(waitFor([&] { return shows(u"CHATS"_s) && shows(u"Pricing research"_s); }));
+    work->toggleFolders();
+    ASSERT_TRUE(waitFor([&] { return shows(u"Brand"_s); }));
+    expectTile(u"journey-attach-chat-c1"_s, research.backgroundIn(dark()), research.foregroundIn(dark()));
+    expectTile(u"journey-attach-folder-f1"_s, tokens.neutral19g, tokens.violet66c);
+    EXPECT_GE(test::contrast(tokens.violet66c, tokens.neutral19g), dark() ? 4.2 : 4.5);
+    saveThemed(u"journey_attach_work"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, JourneyThemes, test::themeCases(), test::themeCaseName);

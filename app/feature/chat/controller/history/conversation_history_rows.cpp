@@ -139,8 +139,7 @@ QHash<int, QByteArray> ConversationHistoryRows::roleNames() const
             {SelectedRole, "selected"},
             {WorkingRole, "working"},
             {IconGlyphRole, "iconGlyph"},
-            {IconForegroundRole, "iconForeground"},
-            {IconBackgroundRole, "iconBackground"},
+            {IconRole, "icon"},
             {FolderNameRole, "folderName"},
             {CountTextRole, "countText"},
             {CollapsedRole, "collapsed"},
@@ -182,10 +181,8 @@ QVariant ConversationHistoryRows::data(const QModelIndex &index, int role) const
         return r.working();
     case IconGlyphRole:
         return r.icon().glyph();
-    case IconForegroundRole:
-        return r.icon().foreground;
-    case IconBackgroundRole:
-        return r.icon().background;
+    case IconRole:
+        return QVariant::fromValue(r.icon());
     case FolderNameRole:
         return r.folderName();
     case CountTextRole:
@@ -448,8 +445,7 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
         differs(before.working() != after.working(), WorkingRole);
         const WorkHistoryIconPresentation from = before.icon(), to = after.icon();
         differs(from.codePoint != to.codePoint, IconGlyphRole);
-        differs(from.foreground != to.foreground, IconForegroundRole);
-        differs(from.background != to.background, IconBackgroundRole);
+        differs(from != to, IconRole);
         differs(before.folderName() != after.folderName(), FolderNameRole);
     }
     differs(before.countText != after.countText, CountTextRole);

@@ -1,6 +1,6 @@
 #pragma once
-// WorkHistoryIconResolver: a work icon and its two colours for a free text (a conversation's title
-// and preview, a folder's name), by an ordered table of topic keywords matched as whole words.
+// WorkHistoryIconResolver: a work icon and its colours for a free text (a conversation's title and
+// preview, a folder's name), by an ordered table of topic keywords matched as whole words.
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -15,14 +15,19 @@ struct WorkHistoryIconPresentation {
     QML_VALUE_TYPE(workHistoryIconPresentation)
     QML_UNCREATABLE("Resolved by the history")
     Q_PROPERTY(QString glyph READ glyph FINAL)
-    Q_PROPERTY(QColor foreground MEMBER foreground FINAL)
-    Q_PROPERTY(QColor background MEMBER background FINAL)
 public:
     char32_t codePoint = 0; // a glyph of the Lucide icon font
+    // The glyph on its tile in the dark theme.
     QColor foreground;
     QColor background;
+    // The same in the light theme.
+    QColor lightForeground;
+    QColor lightBackground;
 
     QString glyph() const { return QString::fromUcs4(&codePoint, 1); }
+    // The glyph's and the tile's colour in the theme the view shows.
+    Q_INVOKABLE QColor foregroundIn(bool dark) const { return dark ? foreground : lightForeground; }
+    Q_INVOKABLE QColor backgroundIn(bool dark) const { return dark ? background : lightBackground; }
     bool operator==(const WorkHistoryIconPresentation &) const = default;
 };
 

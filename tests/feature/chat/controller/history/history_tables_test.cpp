@@ -2,6 +2,7 @@
 #include "feature/chat/controller/history/sidebar_context_menu_item.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "history_builders.h"
+#include "theme_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,33 @@ TEST(IconTableTest, DefaultAndTableShape)
     EXPECT_EQ(keywords, 98);
     EXPECT_TRUE(WorkHistoryIconResolver::matches(u"a landing page"_s, u"landing page"_s));
     EXPECT_FALSE(WorkHistoryIconResolver::matches(u"cooking"_s, u"cook"_s));
+}
+
+// Every pair of the table: the dark theme keeps its pair; the light theme's tile is a light tint and
+// its glyph a darker colour of the dark glyph's hue, readable on the tile.
+TEST(IconTableTest, EachPresentationHasAReadablePairInEachTheme)
+{
+    QList<WorkHistoryIconPresentation> all = {WorkHistoryIconResolver::defaultPresentation()};
+    for (const auto &rule : WorkHistoryIconResolver::rules())
+        all << rule.presentation;
+    for (const WorkHistoryIconPresentation &p : all) {
+        SCOPED_TRACE(p.foreground.name().toStdString());
+        EXPECT_EQ(p.foregroundIn(true), p.foreground);
+        EXPECT_EQ(p.backgroundIn(true), p.background);
+        const QColor glyph = p.foregroundIn(false), tile = p.backgroundIn(false);
+        EXPECT_NE(tile, p.background);
+        EXPECT_GE(tile.lightness(), 200) << tile.name().toStdString();
+        EXPECT_LT(glyph.lightness(), p.foreground.lightness()) << glyph.name().toStdString();
+        EXPECT_GE(osvara::test::contrast(glyph, tile), 4.5)
+            << glyph.name().toStdString() << " on " << tile.name().toStdString();
+        EXPECT_GE(osvara::test::contrast(p.foreground, p.background), 4.5);
+        if (p.foreground.hslSaturation() > 60) {
+            const int turn = std::abs(glyph.hslHue() - p.foreground.hslHue());
+            EXPECT_LE(std::min(turn, 360 - turn), 8) << glyph.name().toStdString();
+            const int tileTurn = std::abs(tile.hslHue() - p.foreground.hslHue());
+            EXPECT_LE(std::min(tileTurn, 360 - tileTurn), 8) << tile.name().toStdString();
+        }
+    }
 }
 
 QStringList keysOf(const history::HistoryLayout &layout)
