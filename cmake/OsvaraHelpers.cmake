@@ -49,14 +49,18 @@ function(osvara_add_qml_module target)
         DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
         NO_PLUGIN_OPTIONAL)
     osvara_target_defaults(${target})
-    # The generated QML cache code shadows names: its sources go without -Wshadow, one a compile,
-    # while the module's own sources keep it and may share unity batches.
+    # Generated code (the QML cache, the type registrations, moc's calls with their `_id` and `_a`)
+    # shadows names: those sources go without -Wshadow, one a compile, while the module's own
+    # sources keep it and may share unity batches.
     get_target_property(module_sources ${target} SOURCES)
     foreach(src IN LISTS module_sources)
-        if(src MATCHES "/\\.rcc/qmlcache/")
+        string(FIND "${src}" "${CMAKE_CURRENT_BINARY_DIR}/" in_binary_dir)
+        if(src MATCHES "/\\.rcc/qmlcache/" OR in_binary_dir EQUAL 0)
             set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wno-shadow)
         endif()
     endforeach()
+    set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        APPEND PROPERTY COMPILE_OPTIONS -Wno-shadow)
     # The generated type registrations include a header by its file name alone, so the folder of
     # each header in a sub-folder is searched too; our own sources use the one include root.
     set(header_dirs)
