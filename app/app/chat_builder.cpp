@@ -32,6 +32,7 @@
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/view/image_gallery_opener.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/journey/journey_scope.h"
 #include "feature/journey/product_education_controller.h"
@@ -94,6 +95,7 @@ void buildChat(ServiceLocator &l, const std::shared_ptr<QentDeviceInfo> &deviceI
         services.socket = socket.get();
         services.uploads = uploads.get();
         services.previews = &chat::AttachmentPreviewCoordinator::instance();
+        services.openImagePreview = chat::openImageGallery;
         auto workspace = locator().getShared<chat::WorkspaceSlots>();
         auto reply = locator().getShared<chat::ScheduledReplyContextProvider>();
         services.keepAlive = {messages, socket, uploads, workspace, reply};

@@ -1,7 +1,7 @@
 #pragma once
 // DemoChatController: a chat controller for the demos. It shows the states it is given and answers
 // nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
-// microphone to dictate with; its history changes nothing.
+// microphone to dictate with; its history changes nothing; its image preview saves nothing.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 
