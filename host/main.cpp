@@ -1,5 +1,6 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
+#include "app/attachment_view_wiring.h"
 #include "app/catalog_link_inbox.h"
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
         installNetwork(*window.engine());
         window.resize(1280, 820);
         app.setTimesDeliveries(true);
+        osvara::app::provideAttachmentViews(window);
         return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
     }
 
@@ -101,6 +103,7 @@ int main(int argc, char **argv)
     osvara::host::MainHostWindow window;
     window.engine()->addImportPath(u"qrc:/qt/qml"_s);
     installNetwork(*window.engine());
+    osvara::app::provideAttachmentViews(window);
     // The root view compiles on the engine's loader thread while start-up runs; it is built once both
     // have ended.
     osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());

@@ -33,6 +33,7 @@
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/view/image_gallery_opener.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/journey/journey_scope.h"
 #include "feature/journey/product_education_controller.h"
@@ -101,6 +102,7 @@ newChatRuntime(const Areas &areas, const Lazy<chat::ComposerMiniAppController> &
     services.socket = socket.get();
     services.uploads = uploads.get();
     services.previews = &chat::AttachmentPreviewCoordinator::instance();
+    services.openImagePreview = chat::openImageGallery;
     auto workspace = areas.chat.workspace;
     auto reply = areas.chat.reply;
     services.keepAlive = {messages, socket, uploads, workspace, reply};

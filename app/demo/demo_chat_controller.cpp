@@ -4,6 +4,7 @@
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/dictation/audio_recorder.h"
 #include "feature/chat/controller/history/conversation_history_port.h"
+#include "feature/chat/view/image_gallery_opener.h"
 
 #include <cstdio>
 
@@ -111,6 +112,8 @@ DemoChatController::DemoChatController(core::Scheduler &scheduler, bool reducedM
     p.history.scheduler = &scheduler;
     p.history.reducedMotion = reducedMotion;
     p.interactiveReducedMotion = reducedMotion;
+    // Its images open the gallery, which saves and shares nothing.
+    p.imagePreview.open = chat::openImageGallery;
     buildParts(std::move(p));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // DemoChatController: a chat controller for the demos. It shows the states it is given and answers
 // nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
-// microphone to dictate with; its history changes nothing. Older pages of the open conversation
-// come from the demo that sets them, or there are none.
+// microphone to dictate with; its history changes nothing; its image preview saves nothing. Older
+// pages of the open conversation come from the demo that sets them, or there are none.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 

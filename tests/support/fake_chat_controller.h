@@ -121,6 +121,9 @@ public:
     // The lessons the history's folder tip asks, and the clock of its delay.
     FakeEducation education;
     FakeScheduler tipClock;
+    // The image previews the page asked for ("index:first image"), opened by openImages when set.
+    QStringList imagesShown;
+    chat::MessageImagePreview::Opener openImages;
 
 private:
     Ports ports()
@@ -149,6 +152,11 @@ private:
         h.education = &education;
         h.scheduler = &tipClock;
         p.interactiveReducedMotion = true;
+        p.imagePreview.open = [this](QObject *context, const QStringList &images, int index,
+                                     chat::MessageImagePreview *preview) -> QObject * {
+            imagesShown << QString::number(index) + QLatin1Char(':') + images.value(0);
+            return openImages ? openImages(context, images, index, preview) : nullptr;
+        };
         return p;
     }
 };

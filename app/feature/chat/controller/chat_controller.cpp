@@ -216,7 +216,8 @@ void ChatController::makeParts()
     // Interactive answers go out and upload through the same ports as the composer's.
     buildParts({.composer = std::move(c),
                 .history = std::move(h),
-                .interactiveReducedMotion = _services.reducedMotion});
+                .interactiveReducedMotion = _services.reducedMotion,
+                .imagePreview = MessageImagePreview::over(_previews, _services.openImagePreview)});
 
     ChatComposerController *part = composer();
     connect(this, &ChatController::stateChanged, part, &ChatComposerController::chatChanged);

@@ -47,6 +47,9 @@ public:
         // The attachment previews (open, save, share, the files the user picked); required, shared
         // with the views that preview attachments.
         AttachmentPreviewCoordinator *previews = nullptr;
+        // How the image preview's dialog is made and opened; the preview saves and shares through
+        // the previews above. Absent: images open no preview.
+        MessageImagePreview::Opener openImagePreview;
         // The notifications' clearing of a delivered event by its key; absent where there are none.
         std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
         // Told when a new chat's local id is seen to be a server conversation before its send reply

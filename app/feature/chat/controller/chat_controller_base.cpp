@@ -76,6 +76,7 @@ void ChatControllerBase::buildParts(Ports ports)
             workspace->setSideBarOpen(false);
         };
     _history = std::make_unique<ConversationHistoryController>(*this, std::move(ports.history));
+    _imagePreview = std::make_unique<MessageImagePreview>(std::move(ports.imagePreview));
 }
 
 void ChatControllerBase::releaseParts()

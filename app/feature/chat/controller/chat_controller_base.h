@@ -6,6 +6,7 @@
 #include "core/async/expected.h"
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
+#include "feature/chat/controller/attachment/message_image_preview.h"
 #include "feature/chat/controller/chat_approval_list_model.h"
 #include "feature/chat/controller/chat_conversation_list_model.h"
 #include "feature/chat/controller/chat_render_item_model.h"
@@ -36,6 +37,7 @@ class ChatControllerBase : public QObject {
     Q_PROPERTY(osvara::chat::ChatPageController *page READ page CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ConversationHistoryController *history READ history CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::InteractiveInputController *interactive READ interactive CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::MessageImagePreview *imagePreview READ imagePreview CONSTANT FINAL)
 public:
     explicit ChatControllerBase(QObject *parent = nullptr);
     ~ChatControllerBase() override;
@@ -54,6 +56,8 @@ public:
     ConversationHistoryController *history() const { return _history.get(); }
     // The interactive requests of the open conversation, fed the transcript on every change.
     InteractiveInputController *interactive() const { return _interactive.get(); }
+    // The full-screen preview of the chat's images, over the actions the derived controller gave.
+    MessageImagePreview *imagePreview() const { return _imagePreview.get(); }
 
     // What the page runs: the conversation list, the open conversation's first page (forced
     // refresh), its older pages and whether there are more, and the recovery of low-credit
@@ -96,10 +100,12 @@ protected:
         // The interactive cards answer and upload through the composer's chat and uploader, with
         // its clock, haptics and error toasts; this stills their motion.
         bool interactiveReducedMotion = false;
+        // How the image preview opens, saves and shares.
+        MessageImagePreview::Actions imagePreview;
     };
 
-    // Builds the composer, the history and the interactive requests. A derived controller calls
-    // it once in its constructor, and releaseParts() in its destructor before its ports go.
+    // Builds the composer, the history, the interactive requests and the image preview. A derived controller
+    // calls it once in its constructor, and releaseParts() in its destructor before its ports go.
     void buildParts(Ports ports);
     void releaseParts();
     // Equal to the current state: nothing. Else the models follow the lists that changed (lists
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<ChatComposerController> _composer;
     std::unique_ptr<ConversationHistoryController> _history;
     std::unique_ptr<InteractiveInputController> _interactive;
+    std::unique_ptr<MessageImagePreview> _imagePreview;
     ChatRenderItemModel _items;
     ChatPageController _page{*this, _items};
 };

@@ -34,8 +34,8 @@ Item {
         if (tile.opensGallery)
             tile.galleryRequested()
         else
-            MessageImagePreview.show(tile, tile.gallerySources.length > 0 ? tile.gallerySources : [tile.source],
-                                     tile.gallerySources.length > 0 ? tile.galleryIndex : 0)
+            AttachmentServices.showImages(tile.gallerySources.length > 0 ? tile.gallerySources : [tile.source],
+                                          tile.gallerySources.length > 0 ? tile.galleryIndex : 0)
     }
 
     AttachmentActionRunner { id: actions }

@@ -14,6 +14,8 @@ Page {
     objectName: "chatPage"
 
     required property ChatControllerBase controller
+    // The images of every answer and attachment on the page open in the controller's preview.
+    AttachmentServices.imagePreview: controller.imagePreview
     // What the shell gives the page: the route's arguments (or none), whether the chat is the shown
     // destination, the space kept free at the bottom, and the work surface's history toggle.
     property var chatRouteArgs: null

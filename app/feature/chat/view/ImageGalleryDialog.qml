@@ -8,10 +8,12 @@ import Osvara.Shared
 
 // The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
 // zoom (pinch, wheel, double tap) with panning while zoomed, the position, close, "Save current image", a swipe down to close, and a selection
-// mode that saves or shares several images. Made by MessageImagePreview, which deletes it once closed.
+// mode that saves or shares several images. Made by the image preview it saves and shares through, which deletes it once
+// closed.
 AppPopup {
     id: dialog
     property var images: []
+    property MessageImagePreview preview: null
     property int initialIndex: 0
     property bool busy: false
     property bool selecting: false
@@ -66,16 +68,16 @@ AppPopup {
         return selected.slice().sort((a, b) => a - b).map(i => images[i])
     }
     function saveCurrent() {
-        if (count > 0)
-            MessageImagePreview.save(dialog, images[currentIndex])
+        if (count > 0 && dialog.preview)
+            dialog.preview.save(dialog, images[currentIndex])
     }
     function saveSelected() {
-        if (selected.length > 0)
-            MessageImagePreview.saveMany(dialog, selectedImages())
+        if (selected.length > 0 && dialog.preview)
+            dialog.preview.saveMany(dialog, selectedImages())
     }
     function shareSelected() {
-        if (selected.length > 0)
-            MessageImagePreview.shareMany(dialog, selectedImages())
+        if (selected.length > 0 && dialog.preview)
+            dialog.preview.shareMany(dialog, selectedImages())
     }
 
     contentItem: Item {

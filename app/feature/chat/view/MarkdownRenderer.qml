@@ -1,6 +1,7 @@
 import QtQuick
 import Rillmark
 import Osvara.Chat
+import Osvara.Chat.Controller
 import Osvara.Shared
 
 // The one renderer behind every chat Markdown view: a Rillmark view over the cleaned text (streamed
@@ -34,7 +35,7 @@ Column {
 
     function showPreview(urls, index) {
         renderer.imagePreviewRequested(urls, index)
-        MessageImagePreview.show(renderer, urls, index)
+        AttachmentServices.showImages(urls, index)
     }
 
     readonly property alias controller: controller

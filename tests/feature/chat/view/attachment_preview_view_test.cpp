@@ -6,7 +6,7 @@
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 #include "feature/chat/controller/attachment_platform.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/view/attachment_preview_host.h"
@@ -49,7 +49,7 @@ protected:
                 return core::Done{};
             });
         };
-        AttachmentViewServices::install(std::move(s));
+        AttachmentServices::provide(&engine(), std::make_shared<const AttachmentViewServices>(std::move(s)));
         core::SnackbarQueue::instance().reset();
         core::SnackbarQueue::instance().attachOverlay(&overlay);
     }
@@ -57,7 +57,6 @@ protected:
     {
         core::SnackbarQueue::instance().reset();
         core::SnackbarQueue::instance().detachOverlay(&overlay);
-        AttachmentViewServices::reset();
         test::QmlTest::TearDown();
     }
 

@@ -9,8 +9,8 @@
 #include "fake_scheduler.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/timeline_row_views.h"
-#include "feature/chat/view/message_image_preview.h"
 #include "qml_test.h"
+#include "test_image_preview.h"
 #include "wait.h"
 
 #include <QDir>
@@ -56,11 +56,8 @@ protected:
         }
         // Private pictures resolve to those files' addresses.
         services.answers.clear();
-    }
-    void TearDown() override
-    {
-        MessageImagePreview::setActions({});
-        osvara::test::QmlTest::TearDown();
+        AttachmentServices::provide(&engine(), services.value);
+        preview.use(engine());
     }
 
     QQuickItem *loadStrip(const QStringList &locators, const QList<Item> &items, bool user = false,
@@ -181,6 +178,7 @@ protected:
     osvara::test::FakeScheduler clock;
     chat::test::FakeAttachmentServices services{&clock};
     osvara::test::FakeChatController controller;
+    chat::test::TestImagePreview preview;
 };
 
 TEST_F(AttachmentStripViewTest, ASingleImageDrawsLarge)
@@ -785,7 +783,7 @@ TEST_F(AttachmentStripViewTest, ThePreviewOverPrivateImagesSelectsSavesAndShares
         sharedMany = s;
         return core::Future<core::Done>::ready({});
     };
-    MessageImagePreview::setActions(actions);
+    preview.use(engine(), actions);
     ASSERT_NE(loadStrip(locators, items), nullptr);
     click(laidOut(u"imageTile-0"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"previewPosition"_s).isEmpty(); }));
@@ -815,6 +813,59 @@ TEST_F(AttachmentStripViewTest, ThePreviewOverPrivateImagesSelectsSavesAndShares
     ASSERT_TRUE(osvara::test::waitFor([&] { return share->isEnabled(); }));
     click(share);
     ASSERT_TRUE(osvara::test::waitFor([&] { return sharedMany.size() == 2; }));
+}
+
+// Two views under different services each use their own: each picture resolves through its
+// view's services and a tap opens its view's preview, not the other's nor the engine's.
+TEST_F(AttachmentStripViewTest, TwoViewsUseTheirOwnServicesAndPreview)
+{
+    chat::test::FakeAttachmentServices other{&clock};
+    services.holdResolves = true;
+    other.holdResolves = true;
+    QList<QStringList> leftOpened;
+    QList<QStringList> rightOpened;
+    const auto recording = [](QList<QStringList> &opened) {
+        MessageImagePreview::Actions actions;
+        actions.open = [&opened](QObject *, const QStringList &images, int,
+                                 MessageImagePreview *) -> QObject * {
+            opened << images;
+            return nullptr;
+        };
+        return actions;
+    };
+    MessageImagePreview leftPreview(recording(leftOpened));
+    MessageImagePreview rightPreview(recording(rightOpened));
+    const QString leftImage = u"osvara-attachment://a/left.png"_s;
+    const QString rightImage = u"osvara-attachment://b/right.png"_s;
+    const auto side = [](const char *name, int x, const QString &image) -> QByteArray {
+        return " Item { objectName: '" + QByteArray(name) + "'; x: " + QByteArray::number(x) +
+               "; width: 200; height: 200\n  Loader { active: root.made; sourceComponent: "
+               "AttachmentImageTile {"
+               " objectName: '" +
+               QByteArray(name) + "Tile'; width: 120; height: 120; source: '" + image.toUtf8() +
+               "' } }\n }\n";
+    };
+    QQuickItem *root =
+        load("import QtQuick\nimport Osvara.Chat\nItem {\n id: root\n property bool made: false\n" +
+                 side("left", 0, leftImage) + side("right", 200, rightImage) + "}",
+             {}, {400, 200});
+    ASSERT_NE(root, nullptr);
+    AttachmentServices::provide(find(u"left"_s), services.value);
+    AttachmentServices::of(find(u"left"_s))->setImagePreview(&leftPreview);
+    AttachmentServices::provide(find(u"right"_s), other.value);
+    AttachmentServices::of(find(u"right"_s))->setImagePreview(&rightPreview);
+    root->setProperty("made", true);
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return services.resolves.size() == 1 && other.resolves.size() == 1; }));
+    EXPECT_EQ(services.resolves[0].locator, leftImage);
+    EXPECT_EQ(other.resolves[0].locator, rightImage);
+
+    click(laidOut(u"rightTile"_s));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !rightOpened.isEmpty(); }));
+    click(laidOut(u"leftTile"_s));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !leftOpened.isEmpty(); }));
+    EXPECT_EQ(leftOpened, QList<QStringList>{QStringList{leftImage}});
+    EXPECT_EQ(rightOpened, QList<QStringList>{QStringList{rightImage}});
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "feature/chat/view/chat_inline_objects.h"
 #include "feature/chat/view/inline_object_painter.h"
 #include "feature/chat/view/link_metadata_source.h"
-#include "feature/chat/view/message_image_preview.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "feature/chat/view/remote_image_cache.h"
 #include "qml_test.h"
+#include "test_image_preview.h"
 #include "wait.h"
 
 #include <QAccessible>
@@ -63,6 +63,7 @@ protected:
         osvara::test::QmlTest::SetUp();
         engine().setNetworkAccessManagerFactory(&_networks);
         osvara::chat::RemoteImageCache::instance().setNetwork(&_network);
+        _preview.use(engine());
     }
     QQuickItem *content() { return find<QQuickItem>(u"content"_s); }
     osvara::chat::MessageMarkdownController *controller()
@@ -77,10 +78,10 @@ protected:
     void TearDown() override
     {
         osvara::chat::MessageMarkdownController::setUrlOpener({});
-        osvara::chat::MessageImagePreview::setActions({});
         osvara::test::QmlTest::TearDown();
         osvara::chat::RemoteImageCache::instance().setNetwork(nullptr);
     }
+    osvara::chat::test::TestImagePreview _preview;
     CannedNetworkFactory _networks;
     osvara::test::CannedImageNetwork _network;
     QStringList htmlOfBlocks()
@@ -394,13 +395,13 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
         saved << source;
         return pendingSave.future();
     };
-    osvara::chat::MessageImagePreview::setActions(actions);
+    _preview.use(engine(), actions);
     QQuickItem *root = load(kAnswer);
-    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
+    QObject *preview = _preview->show(
         root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s, u"https://x.test/3.png"_s}, 12);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->property("currentIndex").toInt(), 2);
-    EXPECT_EQ(osvara::chat::MessageImagePreview::showMessageImagePreview(root, {}, 0), nullptr);
+    EXPECT_EQ(_preview->show(root, {}, 0), nullptr);
 
     QTest::keyClick(&window(), Qt::Key_Left);
     EXPECT_EQ(preview->property("currentIndex").toInt(), 1);
@@ -430,8 +431,7 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
 TEST_F(ChatMarkdownView, OneImagePreviewHasNoStripAndNoSelect)
 {
     QQuickItem *root = load(kAnswer);
-    QObject *preview =
-        osvara::chat::MessageImagePreview::showMessageImagePreview(root, {u"https://x.test/1.png"_s}, -1);
+    QObject *preview = _preview->show(root, {u"https://x.test/1.png"_s}, -1);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->property("positionText").toString(), u"1 of 1"_s);
     EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewThumbnails"_s)->isVisible());
@@ -457,12 +457,12 @@ TEST_F(ChatMarkdownView, SelectionSavesAndSharesTheChosenImagesInOrder)
         p.resolve({});
         return p.future();
     };
-    osvara::chat::MessageImagePreview::setActions(actions);
+    _preview.use(engine(), actions);
     QQuickItem *root = load(kAnswer);
     QStringList images;
     for (int i = 1; i <= 6; ++i)
         images << u"https://x.test/%1.png"_s.arg(i);
-    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, images, 0);
+    QObject *preview = _preview->show(root, images, 0);
     ASSERT_NE(preview, nullptr);
 
     auto *select = preview->findChild<QQuickItem *>(u"previewSelect"_s);
@@ -503,8 +503,7 @@ TEST_F(ChatMarkdownView, SelectionSavesAndSharesTheChosenImagesInOrder)
 TEST_F(ChatMarkdownView, PullingThePreviewDownFarEnoughClosesIt)
 {
     QQuickItem *root = load(kAnswer);
-    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
-        root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s}, 0);
+    QObject *preview = _preview->show(root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s}, 0);
     ASSERT_NE(preview, nullptr);
     QPointer<QObject> guard(preview);
     const QPoint start(640, 300);

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/attachment/attachment_action_runner.h"
 
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 
 namespace osvara::chat {
 
@@ -15,6 +15,24 @@ std::optional<QString> presentOf(const QString &text)
 
 AttachmentActionRunner::AttachmentActionRunner(QObject *parent) : QObject(parent) {}
 
+AttachmentActionRunner::AttachmentActionRunner(std::shared_ptr<const AttachmentViewServices> services,
+                                               QObject *parent)
+    : QObject(parent), _services(std::move(services))
+{}
+
+AttachmentActionRunner::~AttachmentActionRunner() = default;
+
+void AttachmentActionRunner::componentComplete()
+{
+    if (!_services)
+        _services = AttachmentServices::servicesFor(this);
+}
+
+const AttachmentViewServices &AttachmentActionRunner::services() const
+{
+    return _services ? *_services : AttachmentViewServices::none();
+}
+
 void AttachmentActionRunner::setBusy(bool busy)
 {
     if (busy == _busy)
@@ -25,7 +43,7 @@ void AttachmentActionRunner::setBusy(bool busy)
 
 bool AttachmentActionRunner::open(const QString &source, const QString &fileName, const QString &mimeType)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     if (_busy || !s.preview)
         return false;
     setBusy(true);
@@ -36,7 +54,7 @@ bool AttachmentActionRunner::open(const QString &source, const QString &fileName
 
 bool AttachmentActionRunner::save(const QString &source, const QString &fileName)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     if (_busy || !s.save)
         return false;
     setBusy(true);
@@ -46,7 +64,7 @@ bool AttachmentActionRunner::save(const QString &source, const QString &fileName
 
 bool AttachmentActionRunner::saveMany(const QStringList &sources)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     if (_busy || !s.saveMany || sources.isEmpty())
         return false;
     setBusy(true);
@@ -56,7 +74,7 @@ bool AttachmentActionRunner::saveMany(const QStringList &sources)
 
 void AttachmentActionRunner::share(const QStringList &sources)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     if (s.shareMany && !sources.isEmpty())
         s.shareMany(this, sources);
 }

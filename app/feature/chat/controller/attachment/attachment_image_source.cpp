@@ -1,6 +1,6 @@
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 #include "feature/chat/model/attachment_locator.h"
 
 #include <QPointer>
@@ -22,13 +22,42 @@ bool isWebAddress(const QString &text)
 
 AttachmentImageSource::AttachmentImageSource(QObject *parent) : QObject(parent) {}
 
+AttachmentImageSource::AttachmentImageSource(std::shared_ptr<const AttachmentViewServices> services,
+                                             QObject *parent)
+    : QObject(parent), _services(std::move(services))
+{}
+
+AttachmentImageSource::~AttachmentImageSource() = default;
+
+void AttachmentImageSource::classBegin()
+{
+    _completing = true;
+}
+
+void AttachmentImageSource::componentComplete()
+{
+    if (!_services)
+        _services = AttachmentServices::servicesFor(this);
+    _completing = false;
+    if (_configurePending)
+        configure();
+}
+
+const AttachmentViewServices &AttachmentImageSource::services() const
+{
+    return _services ? *_services : AttachmentViewServices::none();
+}
+
 void AttachmentImageSource::setSource(const QString &source)
 {
     if (source == _source)
         return;
     _source = source;
     emit sourceChanged();
-    configure();
+    if (_completing)
+        _configurePending = true;
+    else
+        configure();
 }
 
 ImagePhase::Value AttachmentImageSource::phase() const
@@ -60,7 +89,7 @@ void AttachmentImageSource::setUrlFromAddress(const QString &address)
     }
     // A local file only when this session's user attached it; rows from the server never name one.
     _url.clear();
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     const MediaSource local = mediaSourceOf(t);
     if (!t.isEmpty() && local.isLocal() && s.isAllowedLocalFile && s.isAllowedLocalFile(local.path))
         _url = QUrl::fromLocalFile(local.path);
@@ -76,7 +105,7 @@ void AttachmentImageSource::configure()
     _url.clear();
     const QString t = _source.trimmed();
     if (isPrivate()) {
-        const AttachmentViewServices &s = AttachmentViewServices::current();
+        const AttachmentViewServices &s = services();
         const auto cached = s.cachedUrl ? s.cachedUrl(t) : std::nullopt;
         if (cached && isWebAddress(cached->trimmed())) {
             _url = QUrl(cached->trimmed());
@@ -92,7 +121,7 @@ void AttachmentImageSource::configure()
 
 void AttachmentImageSource::resolve(quint64 generation, bool forceRefresh)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     if (!s.resolve) {
         _loading = false;
         _failed = true;
@@ -115,9 +144,8 @@ void AttachmentImageSource::resolve(quint64 generation, bool forceRefresh)
             }
             if (!self->_retried) {
                 self->_retried = true;
-                const AttachmentViewServices &services = AttachmentViewServices::current();
-                if (services.invalidate)
-                    services.invalidate(self->_source.trimmed());
+                if (const auto &invalidate = self->services().invalidate)
+                    invalidate(self->_source.trimmed());
                 self->resolve(generation, true);
                 return;
             }
@@ -152,9 +180,8 @@ void AttachmentImageSource::reportLoadError()
     QTimer::singleShot(0, this, [self, generation] {
         if (!self || self->_generation != generation)
             return;
-        const AttachmentViewServices &s = AttachmentViewServices::current();
-        if (s.invalidate)
-            s.invalidate(self->_source.trimmed());
+        if (const auto &invalidate = self->services().invalidate)
+            invalidate(self->_source.trimmed());
         self->_url.clear();
         self->_failed = false;
         emit self->changed();

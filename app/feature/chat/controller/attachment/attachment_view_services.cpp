@@ -1,13 +1,12 @@
 #include "feature/chat/controller/attachment/attachment_view_services.h"
 
-#include "core/async/qt_scheduler.h"
 #include "core/logging/qent_logger.h"
 #include "feature/chat/controller/attachment/qt_media_player.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
-#include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -17,19 +16,18 @@ namespace osvara::chat {
 
 namespace {
 
-std::optional<AttachmentViewServices> &installed()
-{
-    static std::optional<AttachmentViewServices> services;
-    return services;
-}
-
 template <typename T> core::Future<core::Done> done(const core::Future<T> &future)
 {
     return future.then(nullptr, [](const T &) { return core::Done{}; });
 }
 
-AttachmentViewServices applicationServices()
+} // namespace
+
+AttachmentViewServices AttachmentViewServices::forApplication(AttachmentPreviewCoordinator &previews,
+                                                              MediaPlaybackCoordinator &playback,
+                                                              core::Scheduler &scheduler)
 {
+    QPointer<AttachmentPreviewCoordinator> coordinator(&previews);
     AttachmentViewServices s;
     s.resolve = [](const QString &locator, bool force) {
         if (AttachmentAccessResolver *r = AttachmentPreviewCoordinator::sharedAccessResolver())
@@ -47,51 +45,38 @@ AttachmentViewServices applicationServices()
         if (AttachmentAccessResolver *r = AttachmentPreviewCoordinator::sharedAccessResolver())
             r->invalidate(locator);
     };
-    s.isAllowedLocalFile = [](const QString &path) {
-        return AttachmentPreviewCoordinator::instance().isAllowedLocalFile(path);
+    s.isAllowedLocalFile = [coordinator](const QString &path) {
+        return coordinator && coordinator->isAllowedLocalFile(path);
     };
-    s.playback = &MediaPlaybackCoordinator::instance();
+    s.playback = &playback;
     s.makePlayer = [] { return std::make_unique<QtMediaPlayer>(); };
-    static auto *scheduler = new core::QtScheduler(QCoreApplication::instance());
-    s.scheduler = scheduler;
+    s.scheduler = &scheduler;
     s.logFailure = [](const QString &line) {
         static const core::QentLogger log = core::QentLogger::load(u"MediaPlayback"_s);
         log.debug(line);
     };
-    s.preview = [](QObject *context, const QString &locator, const std::optional<QString> &fileName,
-                   const std::optional<QString> &mimeType) {
-        return AttachmentPreviewCoordinator::instance().preview(context, locator, fileName, mimeType);
+    const auto finished = [] { return core::Future<core::Done>::ready({}); };
+    s.preview = [coordinator, finished](QObject *context, const QString &locator,
+                                        const std::optional<QString> &fileName,
+                                        const std::optional<QString> &mimeType) {
+        return coordinator ? coordinator->preview(context, locator, fileName, mimeType) : finished();
     };
-    s.save = [](const QString &locator, const std::optional<QString> &fileName) {
-        return done(AttachmentPreviewCoordinator::instance().save(locator, fileName));
+    s.save = [coordinator, finished](const QString &locator, const std::optional<QString> &fileName) {
+        return coordinator ? done(coordinator->save(locator, fileName)) : finished();
     };
-    s.saveMany = [](QObject *context, const QStringList &locators) {
-        return done(AttachmentPreviewCoordinator::instance().saveMany(context, locators));
+    s.saveMany = [coordinator, finished](QObject *context, const QStringList &locators) {
+        return coordinator ? done(coordinator->saveMany(context, locators)) : finished();
     };
-    s.shareMany = [](QObject *context, const QStringList &locators) {
-        return done(AttachmentPreviewCoordinator::instance().shareMany(context, locators));
+    s.shareMany = [coordinator, finished](QObject *context, const QStringList &locators) {
+        return coordinator ? done(coordinator->shareMany(context, locators)) : finished();
     };
     return s;
 }
 
-} // namespace
-
-const AttachmentViewServices &AttachmentViewServices::current()
+const AttachmentViewServices &AttachmentViewServices::none()
 {
-    if (installed())
-        return *installed();
-    static const AttachmentViewServices app = applicationServices();
-    return app;
-}
-
-void AttachmentViewServices::install(AttachmentViewServices services)
-{
-    installed() = std::move(services);
-}
-
-void AttachmentViewServices::reset()
-{
-    installed().reset();
+    static const AttachmentViewServices empty;
+    return empty;
 }
 
 MediaSource mediaSourceOf(const QString &address)

@@ -1,7 +1,7 @@
 #pragma once
 // AttachmentViewServices: what the attachment views reach of the application: private-address
 // resolution, the rule for local files, playback ownership, players, timers, and the one debug
-// line of a playback failure. Boot installs the real ones; view tests install fakes.
+// line of a playback failure. Boot builds the application's; tests build their own.
 #include "core/async/future.h"
 #include "core/async/scheduler.h"
 
@@ -13,6 +13,7 @@
 
 namespace osvara::chat {
 
+class AttachmentPreviewCoordinator;
 class MediaPlaybackCoordinator;
 class MediaPlayerPort;
 
@@ -38,10 +39,13 @@ struct AttachmentViewServices {
     std::function<core::Future<core::Done>(QObject *context, const QStringList &locators)> saveMany;
     std::function<core::Future<core::Done>(QObject *context, const QStringList &locators)> shareMany;
 
-    // The installed services, else the application's (the shared resolver and coordinators).
-    static const AttachmentViewServices &current();
-    static void install(AttachmentViewServices services);
-    static void reset();
+    // The application's: the coordinators' resolver of private attachments, their local-file rule,
+    // opening, saving and sharing, the shared playback and the platform's players.
+    static AttachmentViewServices forApplication(AttachmentPreviewCoordinator &previews,
+                                                 MediaPlaybackCoordinator &playback,
+                                                 core::Scheduler &scheduler);
+    // No services: a view without any draws and plays web addresses only, and opens nothing.
+    static const AttachmentViewServices &none();
 };
 
 // How an address opens: "http(s)" as a network address, "file:" as its path, anything else

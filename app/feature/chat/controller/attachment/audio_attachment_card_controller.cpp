@@ -1,6 +1,6 @@
 #include "feature/chat/controller/attachment/audio_attachment_card_controller.h"
 
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 #include "feature/chat/controller/attachment/media_access.h"
 #include "feature/chat/controller/attachment/media_player_port.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
@@ -21,11 +21,35 @@ AudioAttachmentCardController::AudioAttachmentCardController(QObject *parent) : 
                 &AudioAttachmentCardController::applicationStateChanged);
 }
 
+AudioAttachmentCardController::AudioAttachmentCardController(
+    std::shared_ptr<const AttachmentViewServices> services, QObject *parent)
+    : AudioAttachmentCardController(parent)
+{
+    _services = std::move(services);
+}
+
+const AttachmentViewServices &AudioAttachmentCardController::services() const
+{
+    return _services ? *_services : AttachmentViewServices::none();
+}
+
+void AudioAttachmentCardController::classBegin()
+{
+    _completing = true;
+}
+
+void AudioAttachmentCardController::componentComplete()
+{
+    if (!_services)
+        _services = AttachmentServices::servicesFor(this);
+    _completing = false;
+}
+
 AudioAttachmentCardController::~AudioAttachmentCardController()
 {
     *_alive = false;
     ++_seekGeneration;
-    if (MediaPlaybackCoordinator *playback = AttachmentViewServices::current().playback)
+    if (MediaPlaybackCoordinator *playback = services().playback)
         playback->release(this);
     if (_player)
         _player.release()->deleteLater();
@@ -129,7 +153,7 @@ void AudioAttachmentCardController::ensurePlayer()
 {
     if (_player)
         return;
-    const AttachmentViewServices &s = AttachmentViewServices::current();
+    const AttachmentViewServices &s = services();
     _player = s.makePlayer ? s.makePlayer() : nullptr;
     if (!_player)
         return;
@@ -137,9 +161,9 @@ void AudioAttachmentCardController::ensurePlayer()
         _position = p;
         emit changed();
     });
-    connect(_player.get(), &MediaPlayerPort::durationChanged, this, [this](qint64 d) {
-        if (d > 0) {
-            _duration = d;
+    connect(_player.get(), &MediaPlayerPort::durationChanged, this, [this](qint64 length) {
+        if (length > 0) {
+            _duration = length;
             emit changed();
         }
     });
@@ -148,7 +172,7 @@ void AudioAttachmentCardController::ensurePlayer()
 
 void AudioAttachmentCardController::fail(const QString &stage, const QString &errorType)
 {
-    logMediaFailure(_entry.entry(), stage, errorType);
+    logMediaFailure(services(), _entry.entry(), stage, errorType);
     _failed = true;
     emit changed();
 }
@@ -175,30 +199,31 @@ void AudioAttachmentCardController::toggle()
         return startOrPause();
     const bool refresh = _failed;
     std::weak_ptr<bool> alive = _alive;
-    mediaUrl(_entry.entry(), refresh).onFinished(this, [this, alive, failStage](const MediaAddress &address) {
-        if (alive.expired() || !*alive.lock())
-            return;
-        if (address.url.isEmpty()) {
-            fail(failStage, address.errorType);
-            return finish();
-        }
-        _player->setSource(address.url).onFinished(this, [this, alive, failStage](const bool &ok) {
+    mediaUrl(services(), _entry.entry(), refresh)
+        .onFinished(this, [this, alive, failStage](const MediaAddress &address) {
             if (alive.expired() || !*alive.lock())
                 return;
-            if (!ok) {
-                fail(failStage, u"PlayerError"_s);
+            if (address.url.isEmpty()) {
+                fail(failStage, address.errorType);
                 return finish();
             }
-            _player->seek(_position);
-            if (!_player->setRate(_speed)) {
-                fail(failStage, u"PlayerError"_s);
-                return finish();
-            }
-            _loaded = true;
-            _failed = false;
-            startOrPause();
+            _player->setSource(address.url).onFinished(this, [this, alive, failStage](const bool &ok) {
+                if (alive.expired() || !*alive.lock())
+                    return;
+                if (!ok) {
+                    fail(failStage, u"PlayerError"_s);
+                    return finish();
+                }
+                _player->seek(_position);
+                if (!_player->setRate(_speed)) {
+                    fail(failStage, u"PlayerError"_s);
+                    return finish();
+                }
+                _loaded = true;
+                _failed = false;
+                startOrPause();
+            });
         });
-    });
 }
 
 void AudioAttachmentCardController::startOrPause()
@@ -207,7 +232,7 @@ void AudioAttachmentCardController::startOrPause()
         _player->pause();
         return finish();
     }
-    MediaPlaybackCoordinator *playback = AttachmentViewServices::current().playback;
+    MediaPlaybackCoordinator *playback = services().playback;
     if (!playback)
         return finish();
     QPointer<AudioAttachmentCardController> self(this);
@@ -270,7 +295,7 @@ void AudioAttachmentCardController::commitSeek(double value)
             emit changed();
             return;
         }
-        logMediaFailure(_entry.entry(), u"seek"_s, u"PlayerError"_s);
+        logMediaFailure(services(), _entry.entry(), u"seek"_s, u"PlayerError"_s);
         _failed = true;
         _dragValue.reset();
         _seeking = false;
@@ -281,7 +306,7 @@ void AudioAttachmentCardController::commitSeek(double value)
 void AudioAttachmentCardController::selectAction(const QString &action)
 {
     if (action == u"download"_s) {
-        const AttachmentViewServices &s = AttachmentViewServices::current();
+        const AttachmentViewServices &s = services();
         const QString name = _entry.fileName();
         if (s.save)
             s.save(_entry.originalSource(), name.isEmpty() ? std::nullopt : std::optional<QString>(name));

@@ -3,12 +3,14 @@
 // the first press of play; playing claims the shared playback, so starting one card pauses any
 // other player; the waveform seeks, the newest seek alone writing its result; a speed chosen
 // before the first play applies when it loads. Every failure ends in "Tap to retry" and one
-// failure line, never a toast.
+// failure line, never a toast. Made by QML, it takes the services of the nearest item above it
+// once complete.
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -17,9 +19,11 @@
 namespace osvara::chat {
 
 class MediaPlayerPort;
+struct AttachmentViewServices;
 
-class AudioAttachmentCardController : public QObject {
+class AudioAttachmentCardController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(osvara::chat::AttachmentEntryValue entry READ entry WRITE setEntry NOTIFY changed FINAL)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed FINAL)
@@ -43,6 +47,8 @@ class AudioAttachmentCardController : public QObject {
 
 public:
     explicit AudioAttachmentCardController(QObject *parent = nullptr);
+    explicit AudioAttachmentCardController(std::shared_ptr<const AttachmentViewServices> services,
+                                           QObject *parent = nullptr);
     ~AudioAttachmentCardController() override;
 
     const AttachmentEntryValue &entry() const { return _entry; }
@@ -79,16 +85,22 @@ public:
     // Anything but active pauses; nothing resumes by itself.
     void applicationStateChanged(Qt::ApplicationState state);
 
+    void classBegin() override;
+    void componentComplete() override;
+
 signals:
     void changed();
 
 private:
+    const AttachmentViewServices &services() const;
     void ensurePlayer();
     void load(std::function<void(bool)> next);
     void startOrPause();
     void fail(const QString &stage, const QString &errorType);
     void finish();
 
+    std::shared_ptr<const AttachmentViewServices> _services;
+    bool _completing = false;
     AttachmentEntryValue _entry;
     std::unique_ptr<MediaPlayerPort> _player;
     bool _loading = false;

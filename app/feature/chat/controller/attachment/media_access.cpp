@@ -7,29 +7,37 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-QUrl playerSourceOf(const QString &address)
+namespace {
+
+QUrl sourceUnder(const std::function<bool(const QString &)> &isAllowedLocalFile, const QString &address)
 {
     const MediaSource source = mediaSourceOf(address.trimmed());
     if (!source.isLocal())
         return QUrl(source.address);
-    const AttachmentViewServices &s = AttachmentViewServices::current();
-    if (source.path.isEmpty() || !s.isAllowedLocalFile || !s.isAllowedLocalFile(source.path))
+    if (source.path.isEmpty() || !isAllowedLocalFile || !isAllowedLocalFile(source.path))
         return {};
     return QUrl::fromLocalFile(source.path);
 }
 
-core::Future<MediaAddress> mediaUrl(const AttachmentEntry &entry, bool refresh)
+} // namespace
+
+QUrl playerSourceOf(const AttachmentViewServices &s, const QString &address)
+{
+    return sourceUnder(s.isAllowedLocalFile, address);
+}
+
+core::Future<MediaAddress> mediaUrl(const AttachmentViewServices &s, const AttachmentEntry &entry,
+                                    bool refresh)
 {
     if (!isPlayableMedia(entry.item))
         return core::Future<MediaAddress>::ready(MediaAddress{{}, u"StateError"_s});
     const QString locator = mediaPlaybackLocator(entry.source, entry.item);
-    const auto toAddress = [](const QString &address) {
-        const QUrl url = playerSourceOf(address);
+    const auto toAddress = [isAllowed = s.isAllowedLocalFile](const QString &address) {
+        const QUrl url = sourceUnder(isAllowed, address);
         return url.isEmpty() ? MediaAddress{{}, u"UnsafeLocalFile"_s} : MediaAddress{url, {}};
     };
     if (!isStoredAttachmentLocator(locator))
         return core::Future<MediaAddress>::ready(toAddress(locator));
-    const AttachmentViewServices &s = AttachmentViewServices::current();
     if (!s.resolve)
         return core::Future<MediaAddress>::ready(MediaAddress{{}, u"StateError"_s});
     return s.resolve(locator, refresh).then(nullptr, [toAddress](const std::optional<QString> &address) {
@@ -42,9 +50,9 @@ core::Future<MediaAddress> mediaUrl(const AttachmentEntry &entry, bool refresh)
     });
 }
 
-void logMediaFailure(const AttachmentEntry &entry, const QString &stage, const QString &errorType)
+void logMediaFailure(const AttachmentViewServices &s, const AttachmentEntry &entry, const QString &stage,
+                     const QString &errorType)
 {
-    const AttachmentViewServices &s = AttachmentViewServices::current();
     if (s.logFailure)
         s.logFailure(mediaFailureLine(entry.item, stage, errorType));
 }

@@ -15,10 +15,14 @@ struct MediaAddress {
     QString errorType; // why there is none: "StateError" or "UnsafeLocalFile"
 };
 
-core::Future<MediaAddress> mediaUrl(const AttachmentEntry &entry, bool refresh);
+struct AttachmentViewServices;
+
+core::Future<MediaAddress> mediaUrl(const AttachmentViewServices &services, const AttachmentEntry &entry,
+                                    bool refresh);
 // A player source for an address under the local-file rule; empty when refused.
-QUrl playerSourceOf(const QString &address);
-// Writes the failure line through the installed services.
-void logMediaFailure(const AttachmentEntry &entry, const QString &stage, const QString &errorType);
+QUrl playerSourceOf(const AttachmentViewServices &services, const QString &address);
+// Writes the failure line through the services.
+void logMediaFailure(const AttachmentViewServices &services, const AttachmentEntry &entry,
+                     const QString &stage, const QString &errorType);
 
 } // namespace osvara::chat

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/attachment/video_attachment_player_controller.h"
 
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 #include "feature/chat/controller/attachment/media_access.h"
 #include "feature/chat/controller/attachment/media_player_port.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
@@ -20,12 +20,40 @@ VideoAttachmentPlayerController::VideoAttachmentPlayerController(QObject *parent
                 &VideoAttachmentPlayerController::applicationStateChanged);
 }
 
+VideoAttachmentPlayerController::VideoAttachmentPlayerController(
+    std::shared_ptr<const AttachmentViewServices> services, QObject *parent)
+    : VideoAttachmentPlayerController(parent)
+{
+    _services = std::move(services);
+}
+
+const AttachmentViewServices &VideoAttachmentPlayerController::services() const
+{
+    return _services ? *_services : AttachmentViewServices::none();
+}
+
+void VideoAttachmentPlayerController::classBegin()
+{
+    _completing = true;
+}
+
+void VideoAttachmentPlayerController::componentComplete()
+{
+    if (!_services)
+        _services = AttachmentServices::servicesFor(this);
+    _completing = false;
+    if (_entry.isValid() && !_started) {
+        _started = true;
+        load(false);
+    }
+}
+
 VideoAttachmentPlayerController::~VideoAttachmentPlayerController()
 {
     *_alive = false;
     ++_loadGeneration;
     cancelHideTimer();
-    if (MediaPlaybackCoordinator *playback = AttachmentViewServices::current().playback)
+    if (MediaPlaybackCoordinator *playback = services().playback)
         playback->release(this);
     dropPlayer();
 }
@@ -36,7 +64,7 @@ void VideoAttachmentPlayerController::setEntry(const AttachmentEntryValue &entry
         return;
     _entry = entry;
     emit changed();
-    if (_entry.isValid() && !_started) {
+    if (_entry.isValid() && !_started && !_completing) {
         _started = true;
         load(false);
     }
@@ -151,7 +179,7 @@ void VideoAttachmentPlayerController::load(bool refresh)
     const QString stage = refresh ? u"refresh"_s : u"initialize"_s;
     std::weak_ptr<bool> alive = _alive;
     const auto failed = [this, generation, stage](const QString &errorType) {
-        logMediaFailure(_entry.entry(), stage, errorType);
+        logMediaFailure(services(), _entry.entry(), stage, errorType);
         if (generation != _loadGeneration)
             return;
         dropPlayer();
@@ -159,13 +187,13 @@ void VideoAttachmentPlayerController::load(bool refresh)
         _error = true;
         emit changed();
     };
-    mediaUrl(_entry.entry(), refresh)
+    mediaUrl(services(), _entry.entry(), refresh)
         .onFinished(this, [this, alive, generation, resumeAt, failed](const MediaAddress &address) {
             if (alive.expired() || !*alive.lock() || generation != _loadGeneration)
                 return;
             if (address.url.isEmpty())
                 return failed(address.errorType);
-            const AttachmentViewServices &s = AttachmentViewServices::current();
+            const AttachmentViewServices &s = services();
             _player = s.makePlayer ? s.makePlayer() : nullptr;
             if (!_player)
                 return failed(u"PlayerUnavailable"_s);
@@ -194,7 +222,7 @@ void VideoAttachmentPlayerController::load(bool refresh)
 
 void VideoAttachmentPlayerController::claimAndPlay(bool fromStart)
 {
-    MediaPlaybackCoordinator *playback = AttachmentViewServices::current().playback;
+    MediaPlaybackCoordinator *playback = services().playback;
     if (!playback || !_player)
         return;
     QPointer<VideoAttachmentPlayerController> self(this);
@@ -227,7 +255,7 @@ void VideoAttachmentPlayerController::playerChanged()
     if (!_player)
         return;
     if (!_player->errorText().isEmpty() && !_nativeRetryUsed && !_loading) {
-        logMediaFailure(_entry.entry(), u"native-player"_s, u"native player error"_s);
+        logMediaFailure(services(), _entry.entry(), u"native-player"_s, u"native player error"_s);
         _nativeRetryUsed = true;
         load(true);
         return;
@@ -247,7 +275,7 @@ void VideoAttachmentPlayerController::cancelHideTimer()
 {
     if (_hideTimer == 0)
         return;
-    if (core::Scheduler *scheduler = AttachmentViewServices::current().scheduler)
+    if (core::Scheduler *scheduler = services().scheduler)
         scheduler->cancel(_hideTimer);
     _hideTimer = 0;
 }
@@ -259,7 +287,7 @@ void VideoAttachmentPlayerController::revealControls()
     emit changed();
     if (keepControls())
         return;
-    core::Scheduler *scheduler = AttachmentViewServices::current().scheduler;
+    core::Scheduler *scheduler = services().scheduler;
     if (!scheduler)
         return;
     QPointer<VideoAttachmentPlayerController> self(this);
@@ -287,7 +315,7 @@ void VideoAttachmentPlayerController::surfaceTapped()
 
 void VideoAttachmentPlayerController::controlFailed()
 {
-    logMediaFailure(_entry.entry(), u"controls"_s, u"PlayerError"_s);
+    logMediaFailure(services(), _entry.entry(), u"controls"_s, u"PlayerError"_s);
     _error = true;
     revealControls();
 }

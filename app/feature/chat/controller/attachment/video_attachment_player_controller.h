@@ -3,22 +3,26 @@
 // as soon as it holds the shared playback; a platform player error reloads once, silently, from a
 // fresh address at the same position, and a later one shows "Retry video". The controls hide 3 s
 // after playing starts unless something keeps them: accessible navigation, scrubbing, keyboard
-// focus in the bar, buffering or a paused video.
+// focus in the bar, buffering or a paused video. Made by QML, it takes the services of the nearest
+// item above it once complete, and loads then.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/attachment/video_phase.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace osvara::chat {
 
 class MediaPlayerPort;
+struct AttachmentViewServices;
 
-class VideoAttachmentPlayerController : public QObject {
+class VideoAttachmentPlayerController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(osvara::chat::AttachmentEntryValue entry READ entry WRITE setEntry NOTIFY changed FINAL)
     Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY changed FINAL)
@@ -39,6 +43,8 @@ public:
     static constexpr int controlsHideMs = 3000;
 
     explicit VideoAttachmentPlayerController(QObject *parent = nullptr);
+    explicit VideoAttachmentPlayerController(std::shared_ptr<const AttachmentViewServices> services,
+                                             QObject *parent = nullptr);
     ~VideoAttachmentPlayerController() override;
 
     const AttachmentEntryValue &entry() const { return _entry; }
@@ -73,16 +79,22 @@ public:
     Q_INVOKABLE void revealControls();
     void applicationStateChanged(Qt::ApplicationState state);
 
+    void classBegin() override;
+    void componentComplete() override;
+
 signals:
     void changed();
 
 private:
+    const AttachmentViewServices &services() const;
     void playerChanged();
     void dropPlayer();
     void cancelHideTimer();
     void controlFailed();
     void claimAndPlay(bool fromStart);
 
+    std::shared_ptr<const AttachmentViewServices> _services;
+    bool _completing = false;
     AttachmentEntryValue _entry;
     QPointer<QObject> _videoOutput;
     std::unique_ptr<MediaPlayerPort> _player;

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/attachment/video_first_frame_controller.h"
 
-#include "feature/chat/controller/attachment/attachment_view_services.h"
+#include "feature/chat/controller/attachment/attachment_services.h"
 #include "feature/chat/controller/attachment/media_access.h"
 #include "feature/chat/controller/attachment/media_player_port.h"
 
@@ -12,6 +12,34 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 VideoFirstFrameController::VideoFirstFrameController(QObject *parent) : QObject(parent) {}
+
+VideoFirstFrameController::VideoFirstFrameController(std::shared_ptr<const AttachmentViewServices> services,
+                                                     QObject *parent)
+    : VideoFirstFrameController(parent)
+{
+    _services = std::move(services);
+}
+
+const AttachmentViewServices &VideoFirstFrameController::services() const
+{
+    return _services ? *_services : AttachmentViewServices::none();
+}
+
+void VideoFirstFrameController::classBegin()
+{
+    _completing = true;
+}
+
+void VideoFirstFrameController::componentComplete()
+{
+    if (!_services)
+        _services = AttachmentServices::servicesFor(this);
+    _completing = false;
+    if (_entry.isValid() && !_started) {
+        _started = true;
+        load();
+    }
+}
 
 VideoFirstFrameController::~VideoFirstFrameController()
 {
@@ -30,7 +58,7 @@ void VideoFirstFrameController::setEntry(const AttachmentEntryValue &entry)
         return;
     _entry = entry;
     emit changed();
-    if (_entry.isValid() && !_started) {
+    if (_entry.isValid() && !_started && !_completing) {
         _started = true;
         load();
     }
@@ -48,7 +76,7 @@ void VideoFirstFrameController::setVideoOutput(QObject *output)
 
 void VideoFirstFrameController::fail(const QString &errorType)
 {
-    logMediaFailure(_entry.entry(), u"poster-frame"_s, errorType);
+    logMediaFailure(services(), _entry.entry(), u"poster-frame"_s, errorType);
     if (_player)
         _player.release()->deleteLater();
     _failed = true;
@@ -58,12 +86,12 @@ void VideoFirstFrameController::fail(const QString &errorType)
 void VideoFirstFrameController::load()
 {
     QPointer<VideoFirstFrameController> self(this);
-    mediaUrl(_entry.entry(), false).onFinished(this, [self](const MediaAddress &address) {
+    mediaUrl(services(), _entry.entry(), false).onFinished(this, [self](const MediaAddress &address) {
         if (!self)
             return;
         if (address.url.isEmpty())
             return self->fail(address.errorType);
-        const AttachmentViewServices &s = AttachmentViewServices::current();
+        const AttachmentViewServices &s = self->services();
         self->_player = s.makePlayer ? s.makePlayer() : nullptr;
         if (!self->_player)
             return self->fail(u"PlayerUnavailable"_s);

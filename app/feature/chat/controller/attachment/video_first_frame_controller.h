@@ -1,20 +1,24 @@
 #pragma once
 // VideoFirstFrameController: the still of a video tile without a poster image: a muted player
 // that loads the video once, seeks to a fifth of it (at most one second in) and holds that frame;
-// it never plays. A failure leaves "Preview unavailable" on the placeholder.
+// it never plays. A failure leaves "Preview unavailable" on the placeholder. Made by QML, it takes the
+// services of the nearest item above it once complete, and loads then.
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace osvara::chat {
 
 class MediaPlayerPort;
+struct AttachmentViewServices;
 
-class VideoFirstFrameController : public QObject {
+class VideoFirstFrameController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(osvara::chat::AttachmentEntryValue entry READ entry WRITE setEntry NOTIFY changed FINAL)
     Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY changed FINAL)
@@ -23,6 +27,8 @@ class VideoFirstFrameController : public QObject {
 
 public:
     explicit VideoFirstFrameController(QObject *parent = nullptr);
+    explicit VideoFirstFrameController(std::shared_ptr<const AttachmentViewServices> services,
+                                       QObject *parent = nullptr);
     ~VideoFirstFrameController() override;
 
     // The frame's time: a fifth of the duration, rounded, within 0..1000 ms.
@@ -36,13 +42,19 @@ public:
     bool isReady() const { return _ready; }
     bool isFailed() const { return _failed; }
 
+    void classBegin() override;
+    void componentComplete() override;
+
 signals:
     void changed();
 
 private:
+    const AttachmentViewServices &services() const;
     void load();
     void fail(const QString &errorType);
 
+    std::shared_ptr<const AttachmentViewServices> _services;
+    bool _completing = false;
     AttachmentEntryValue _entry;
     QPointer<QObject> _videoOutput;
     std::unique_ptr<MediaPlayerPort> _player;

@@ -41,7 +41,7 @@ TEST(AttachmentImageSource, ACachedAddressDrawsAtOnce)
 {
     FakeAttachmentServices services;
     services.cache.insert(privateImage, u"https://storage.test/cached"_s);
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     image.setSource(privateImage);
     EXPECT_EQ(image.phase(), ImagePhase::Drawing);
     EXPECT_EQ(image.url(), QUrl(u"https://storage.test/cached"_s));
@@ -52,7 +52,7 @@ TEST(AttachmentImageSource, AFailedLoadResolvesOnceMoreThenFallsBack)
 {
     FakeAttachmentServices services;
     services.answers = {u"https://storage.test/old"_s, u"https://storage.test/new"_s};
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     image.setSource(privateImage);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.url() == QUrl(u"https://storage.test/old"_s); }));
     image.reportLoadError();
@@ -71,7 +71,7 @@ TEST(AttachmentImageSource, AnEmptyResolutionRetriesOnceThenFails)
 {
     FakeAttachmentServices services;
     services.defaultAnswer.clear();
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     image.setSource(privateImage);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Failed; }));
     ASSERT_EQ(services.resolves.size(), 2);
@@ -83,7 +83,7 @@ TEST(AttachmentImageSource, ALateResolutionForAnOlderSourceIsDropped)
 {
     FakeAttachmentServices services;
     services.holdResolves = true;
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     image.setSource(privateImage);
     image.setSource(u"osvara-attachment://img2/other.png"_s);
     ASSERT_EQ(services.held.size(), 2);
@@ -107,7 +107,7 @@ TEST(AttachmentImageSource, LocalFilesDrawOnlyWhenAttachedInThisSession)
     QTemporaryDir dir;
     const QString picked = dir.filePath(u"picked.png"_s);
     services.allowedFiles = {picked};
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     for (const QString &named : {u"/etc/passwd"_s, u"file:///etc/passwd"_s, u"~/.ssh/id_rsa.png"_s}) {
         image.setSource(named);
         EXPECT_EQ(image.phase(), ImagePhase::Failed) << named.toStdString();
@@ -123,7 +123,7 @@ TEST(AttachmentImageSource, PrivateAccessThatIsNotAWebAddressIsRefused)
 {
     FakeAttachmentServices services;
     services.defaultAnswer = u"file:///etc/shadow"_s;
-    AttachmentImageSource image;
+    AttachmentImageSource image(services.value);
     image.setSource(privateImage);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Failed; }));
     EXPECT_TRUE(image.url().isEmpty());
@@ -201,7 +201,7 @@ ChatAttachmentPayloadDto readyAudio(const QString &id)
 TEST(AudioCard, LoadsNothingUntilPlayAndThenPlaysFromTheFreshAddress)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"osvara-attachment://a1/voice.m4a"_s, readyAudio(u"a1"_s)));
     EXPECT_TRUE(services.players.isEmpty());
     EXPECT_EQ(card.timeText(), u"0:20"_s);
@@ -219,7 +219,7 @@ TEST(AudioCard, LoadsNothingUntilPlayAndThenPlaysFromTheFreshAddress)
 TEST(AudioCard, ASecondCardPausesTheFirst)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController first, second;
+    AudioAttachmentCardController first(services.value), second(services.value);
     first.setEntry(entryOf(u"https://x/one.m4a"_s));
     second.setEntry(entryOf(u"https://x/two.m4a"_s));
     first.toggle();
@@ -235,7 +235,7 @@ TEST(AudioCard, ASecondCardPausesTheFirst)
 TEST(AudioCard, AnOlderSeekNeverOverwritesANewerOne)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"https://x/one.m4a"_s));
     card.toggle();
     ASSERT_TRUE(osvara::test::waitFor([&] { return card.isLoaded() && !card.isBusy(); }));
@@ -265,7 +265,7 @@ TEST(AudioCard, AnOlderSeekNeverOverwritesANewerOne)
 TEST(AudioCard, ASpeedChosenBeforeTheFirstPlayApplies)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"https://x/one.m4a"_s));
     card.selectAction(u"1.5"_s);
     EXPECT_DOUBLE_EQ(card.speed(), 1.5);
@@ -278,7 +278,7 @@ TEST(AudioCard, ASpeedChosenBeforeTheFirstPlayApplies)
 TEST(AudioCard, AFailedLoadRetriesWithAFreshAddressAndKeepsThePosition)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"osvara-attachment://a1/voice.m4a"_s, readyAudio(u"a1"_s)));
     services.defaultAnswer.clear();
     card.toggle();
@@ -296,7 +296,7 @@ TEST(AudioCard, AFailedLoadRetriesWithAFreshAddressAndKeepsThePosition)
 TEST(AudioCard, AProcessingAttachmentNeverLoads)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     auto item = readyAudio(u"a1"_s);
     item.processingStatus = u"processing"_s;
     card.setEntry(entryOf(u"osvara-attachment://a1/voice.m4a"_s, item));
@@ -310,7 +310,7 @@ TEST(AudioCard, AProcessingAttachmentNeverLoads)
 TEST(AudioCard, ALocalPathFromARowIsNotPlayed)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"/home/someone/secret.m4a"_s));
     card.toggle();
     ASSERT_TRUE(osvara::test::waitFor([&] { return card.isFailed(); }));
@@ -321,7 +321,7 @@ TEST(AudioCard, ALocalPathFromARowIsNotPlayed)
 TEST(AudioCard, NoDurationShowsDashes)
 {
     FakeAttachmentServices services;
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services.value);
     card.setEntry(entryOf(u"https://x/one.m4a"_s));
     EXPECT_EQ(card.timeText(), u"—:—"_s);
     EXPECT_EQ(card.progressText(), u"Duration unknown"_s);
@@ -346,7 +346,7 @@ TEST(VideoPlayer, OneSilentReloadAfterAPlayerErrorThenRetryVideo)
     osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     services.answers = {u"https://storage.test/v-1"_s, u"https://storage.test/v-2"_s};
-    VideoAttachmentPlayerController player;
+    VideoAttachmentPlayerController player(services.value);
     player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
     ASSERT_TRUE(osvara::test::waitFor([&] { return player.isPlaying(); }));
     services.players[0]->pos = 7'000;
@@ -370,7 +370,7 @@ TEST(VideoPlayer, ControlsHideAfterThreeSecondsUnlessKept)
 {
     osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
-    VideoAttachmentPlayerController player;
+    VideoAttachmentPlayerController player(services.value);
     player.setEntry(entryOf(u"https://x/clip.mp4"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return player.isPlaying(); }));
     EXPECT_TRUE(player.controlsShown());
@@ -397,7 +397,7 @@ TEST(VideoPlayer, SeekingPastTheEndOfAFinishedVideoDoesNothingAndPlayRestarts)
 {
     osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
-    VideoAttachmentPlayerController player;
+    VideoAttachmentPlayerController player(services.value);
     player.setEntry(entryOf(u"https://x/clip.mp4"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return player.isPlaying(); }));
     auto *p = services.players[0];
@@ -418,7 +418,7 @@ TEST(VideoPlayer, DisposedWhileResolvingLeavesNoPlayer)
     FakeAttachmentServices services(&clock);
     services.holdResolves = true;
     {
-        VideoAttachmentPlayerController player;
+        VideoAttachmentPlayerController player(services.value);
         player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
         EXPECT_EQ(player.phase(), VideoPhase::Loading);
     }
@@ -433,7 +433,7 @@ TEST(VideoPlayer, AnUnplayableVideoShowsTheRetryView)
     FakeAttachmentServices services(&clock);
     auto item = readyVideo();
     item.processingStatus = u"pending"_s;
-    VideoAttachmentPlayerController player;
+    VideoAttachmentPlayerController player(services.value);
     player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, item));
     ASSERT_TRUE(osvara::test::waitFor([&] { return player.phase() == VideoPhase::Error; }));
     EXPECT_TRUE(services.resolves.isEmpty());
@@ -451,7 +451,7 @@ TEST(VideoFirstFrame, LoadsMutedSeeksAndNeverPlays)
 {
     FakeAttachmentServices services;
     services.playerDuration = 3'000;
-    VideoFirstFrameController frame;
+    VideoFirstFrameController frame(services.value);
     frame.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
     ASSERT_TRUE(osvara::test::waitFor([&] { return frame.isReady(); }));
     ASSERT_EQ(services.players.size(), 1);
@@ -464,7 +464,7 @@ TEST(VideoFirstFrame, AFailedLoadSaysSoOnce)
 {
     FakeAttachmentServices services;
     services.defaultAnswer.clear();
-    VideoFirstFrameController frame;
+    VideoFirstFrameController frame(services.value);
     frame.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
     ASSERT_TRUE(osvara::test::waitFor([&] { return frame.isFailed(); }));
     ASSERT_EQ(services.failures.size(), 1);

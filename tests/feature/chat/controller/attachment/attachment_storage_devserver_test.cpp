@@ -68,9 +68,10 @@ protected:
         s.cachedUrl = [this](const QString &l) { return resolver.cachedUrl(l); };
         s.invalidate = [this](const QString &l) { resolver.invalidate(l); };
         s.isAllowedLocalFile = [](const QString &) { return false; };
-        AttachmentViewServices::install(std::move(s));
+        services = std::make_shared<const AttachmentViewServices>(std::move(s));
     }
-    void TearDown() override { AttachmentViewServices::reset(); }
+
+    std::shared_ptr<const AttachmentViewServices> services;
 
     QJsonObject media(const QJsonObject &fields)
     {
@@ -113,7 +114,7 @@ TEST_F(AttachmentStorage, AnExpiredPictureReloadsOnceWithAFreshAddress)
                            .toString();
     ASSERT_FALSE(id.isEmpty());
     grant(id, 0); // the first address is already stale when it arrives
-    AttachmentImageSource image;
+    AttachmentImageSource image(services);
     image.setSource(u"osvara-attachment://"_s + id + u"/photo.png"_s);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Drawing; }));
     const QUrl first = image.url();

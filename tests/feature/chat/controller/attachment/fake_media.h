@@ -103,7 +103,7 @@ public:
     QString error;
 };
 
-// Installs services over fakes for the life of the fixture.
+// Services over fakes, for the views a test builds over them.
 struct FakeAttachmentServices {
     explicit FakeAttachmentServices(core::Scheduler *scheduler = nullptr)
     {
@@ -154,14 +154,14 @@ struct FakeAttachmentServices {
             shared.append(locators);
             return core::Future<core::Done>::ready({});
         };
-        AttachmentViewServices::install(std::move(s));
+        value = std::make_shared<const AttachmentViewServices>(std::move(s));
     }
-    ~FakeAttachmentServices() { AttachmentViewServices::reset(); }
 
     struct Resolve {
         QString locator;
         bool force;
     };
+    std::shared_ptr<const AttachmentViewServices> value;
     AgreeingSession session;
     MediaPlaybackCoordinator playback{[this] { return &session; }};
     QList<Resolve> resolves;

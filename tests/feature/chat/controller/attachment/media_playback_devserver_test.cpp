@@ -49,9 +49,10 @@ protected:
             return std::unique_ptr<MediaPlayerPort>(std::move(player));
         };
         s.logFailure = [this](const QString &line) { failures.append(line); };
-        AttachmentViewServices::install(std::move(s));
+        services = std::make_shared<const AttachmentViewServices>(std::move(s));
     }
-    void TearDown() override { AttachmentViewServices::reset(); }
+
+    std::shared_ptr<const AttachmentViewServices> services;
 
     static QString clipPath(const char *name)
     {
@@ -99,7 +100,7 @@ protected:
 
 TEST_F(MediaPlayback, AudioPlaysThenTheVideoTakesOver)
 {
-    AudioAttachmentCardController card;
+    AudioAttachmentCardController card(services);
     card.setEntry(stored("tone.m4a", u"audio"_s, u"audio/mp4"_s));
     card.toggle();
     osvara::test::waitFor([&] { return !players.isEmpty(); });
@@ -107,7 +108,7 @@ TEST_F(MediaPlayback, AudioPlaysThenTheVideoTakesOver)
         GTEST_SKIP() << "the media pipeline could not play the clip: " << pipelineError().toStdString();
     EXPECT_TRUE(card.isPlaying());
 
-    VideoAttachmentPlayerController video;
+    VideoAttachmentPlayerController video(services);
     video.setEntry(stored("clip.mp4", u"video"_s, u"video/mp4"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return players.size() == 2; }));
     if (!advances([&] { return video.position(); }, players.value(1)))
@@ -119,7 +120,7 @@ TEST_F(MediaPlayback, AudioPlaysThenTheVideoTakesOver)
 
 TEST_F(MediaPlayback, AWebmPlaysInTheLightbox)
 {
-    VideoAttachmentPlayerController video;
+    VideoAttachmentPlayerController video(services);
     video.setEntry(stored("clip.webm", u"video"_s, u"video/webm"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return !players.isEmpty(); }));
     if (!advances([&] { return video.position(); }, players.value(0)))
@@ -135,7 +136,7 @@ TEST_F(MediaPlayback, AnUndecodableClipEndsInTheRetryState)
                                         {u"mimeType"_s, u"video/mp4"_s},
                                         {u"kind"_s, u"video"_s}});
     auto item = ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
-    VideoAttachmentPlayerController video;
+    VideoAttachmentPlayerController video(services);
     video.setEntry(AttachmentEntryValue(AttachmentEntry{
         u"osvara-attachment://"_s + item.attachmentId.value_or(QString()) + u"/broken.mp4"_s, item, 0}));
     ASSERT_TRUE(osvara::test::waitFor([&] { return video.phase() == VideoPhase::Error; }, 15000))
