@@ -74,14 +74,10 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-QString ms(double v)
-{
-    return QString::number(v, 'f', 2) + u" ms"_s;
-}
-
 QString spread(const Distribution &d)
 {
-    return u"median "_s + ms(d.median) + u", p95 "_s + ms(d.p95) + u", worst "_s + ms(d.worst);
+    return u"median "_s + formatMs(d.median) + u", p95 "_s + formatMs(d.p95) + u", worst "_s +
+           formatMs(d.worst);
 }
 
 } // namespace
@@ -434,7 +430,7 @@ QString ChatStreamDemo::report() const
                  .arg(_options.toolFirst ? u"in its own bubble after the tool call"_s
                                          : u"inside the work summary, beside the tool call"_s);
     lines << u"  open: the rows into the state and the page's models %1, then %2 to the first frame that "
-             u"shows them"_s.arg(ms(_openUpdateMs), ms(_openFirstFrameMs));
+             u"shows them"_s.arg(formatMs(_openUpdateMs), formatMs(_openFirstFrameMs));
     const auto frameLines = [&lines](const PhaseFrames &frames) {
         std::vector<double> busy, cpu;
         int over = 0;
@@ -478,8 +474,8 @@ QString ChatStreamDemo::report() const
             rest.push_back(std::max(0.0, f.busyMs - f.updateMs - f.polishMs - f.syncMs));
         }
         lines << u"  last 10 %, medians: update %1, polish %2, sync %3, the rest (rendering, events) %4"_s
-                     .arg(ms(distribution(update).median), ms(distribution(polish).median),
-                          ms(distribution(sync).median), ms(distribution(rest).median));
+                     .arg(formatMs(distribution(update).median), formatMs(distribution(polish).median),
+                          formatMs(distribution(sync).median), formatMs(distribution(rest).median));
     }
     const auto tenth = [this](bool last) {
         const size_t n = std::max<size_t>(1, _updateMs.size() / 10);
@@ -491,8 +487,8 @@ QString ChatStreamDemo::report() const
                     : distribution(std::vector<double>(_updateMs.begin(), _updateMs.begin() + qsizetype(n)));
     };
     lines << u"  our update per chunk (snapshot, store, state, render items, list model): "_s +
-                 spread(distribution(_updateMs)) + u"; first tenth median "_s + ms(tenth(false).median) +
-                 u", last tenth median "_s + ms(tenth(true).median);
+                 spread(distribution(_updateMs)) + u"; first tenth median "_s +
+                 formatMs(tenth(false).median) + u", last tenth median "_s + formatMs(tenth(true).median);
     std::vector<FrameSample> slowest = stream.samples;
     std::sort(slowest.begin(), slowest.end(),
               [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });
@@ -522,13 +518,14 @@ QString ChatStreamDemo::report() const
         }
         lines
             << u"  completion: our update %1; the second after it: %2 frames, %3 over 16 ms, busy %4 in all; "
-               u"the busiest %5 (polish %6, sync %7)"_s.arg(ms(_updateMs.back()))
+               u"the busiest %5 (polish %6, sync %7)"_s.arg(formatMs(_updateMs.back()))
                    .arg(all.size() - std::min(all.size(), _completionSample))
                    .arg(over)
-                   .arg(ms(frameSum), ms(worstBusy), ms(polish), ms(sync));
+                   .arg(formatMs(frameSum), formatMs(worstBusy), formatMs(polish), formatMs(sync));
         lines
             << u"  completion, UI thread CPU: our update %1; the busiest frame %2; the most in one frame %3, "
-               u"frames over 16 ms %4"_s.arg(ms(_updateCpuMs.back()), ms(busiestCpu), ms(worstCpu))
+               u"frames over 16 ms %4"_s
+                   .arg(formatMs(_updateCpuMs.back()), formatMs(busiestCpu), formatMs(worstCpu))
                    .arg(cpuOver);
     }
     lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));

@@ -56,16 +56,17 @@ FrameSummary summarizeFrames(const std::vector<FrameSample> &samples)
     return out;
 }
 
-namespace {
-
-QString ms(double v)
+QString formatMs(double v)
 {
     return QString::number(v, 'f', 2) + u" ms"_s;
 }
 
+namespace {
+
 QString line(const QString &label, const Distribution &d)
 {
-    return label + u": median "_s + ms(d.median) + u", p95 "_s + ms(d.p95) + u", worst "_s + ms(d.worst);
+    return label + u": median "_s + formatMs(d.median) + u", p95 "_s + formatMs(d.p95) + u", worst "_s +
+           formatMs(d.worst);
 }
 
 } // namespace

@@ -41,6 +41,8 @@ struct FrameSummary {
 // Nearest-rank percentile (0 < q <= 1) of the values; 0 for none.
 double percentile(std::vector<double> values, double q);
 Distribution distribution(const std::vector<double> &values);
+// A duration in milliseconds with two decimals and its unit, as the demos print one.
+QString formatMs(double v);
 
 FrameSummary summarizeFrames(const std::vector<FrameSample> &samples);
 
