@@ -116,16 +116,19 @@ unset OSVARA_KNOWN_FLAKY
 
 # --- fuzz throughput ---
 printf 'stat::number_of_executed_units: 90000\nstat::peak_rss_mb: 80\n' >"$work/fuzz.log"
-expect_status 0 "a fuzzer above its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
-expect_output "90000 inputs in 60s: 1500.0 a second (floor 1000)"
+expect_status 0 "a fuzzer above its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 45 1000
+expect_output "90000 inputs in 60s: 1500.0 a second; 45s of CPU: 2000.0 a CPU second (floor 1000)"
 printf 'stat::number_of_executed_units: 840\n' >"$work/fuzz.log"
-expect_status 1 "a fuzzer below its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
-expect_output "14.0 a second"
+expect_status 1 "a fuzzer below its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 60 1000
+expect_output "14.0 a CPU second"
+printf 'stat::number_of_executed_units: 9000\n' >"$work/fuzz.log"
+expect_status 0 "a fuzzer given little CPU by a busy machine" osvara_fuzz_throughput "$work/fuzz.log" 60 6 1000
+expect_output "150.0 a second; 6s of CPU: 1500.0 a CPU second"
 printf 'stat::number_of_executed_units: 45\n' >"$work/fuzz.log"
-expect_status 0 "a slow fuzzer just above its floor" osvara_fuzz_throughput "$work/fuzz.log" 30 1
-expect_output "1.5 a second"
+expect_status 0 "a slow fuzzer just above its floor" osvara_fuzz_throughput "$work/fuzz.log" 30 30 1
+expect_output "1.5 a CPU second"
 printf 'INFO: crashed early\n' >"$work/fuzz.log"
-expect_status 1 "a fuzzer log without final stats" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
+expect_status 1 "a fuzzer log without final stats" osvara_fuzz_throughput "$work/fuzz.log" 60 60 1000
 
 # --- clang-tidy checks the sources changed since the merge base, and a finding fails ---
 if command -v clang-tidy >/dev/null && command -v clang++ >/dev/null; then
