@@ -14,6 +14,7 @@
 #include "wait.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -171,7 +172,8 @@ TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedToAPixelWhileTheHomeShows)
     ASSERT_TRUE(results && box);
     // Every frame that draws the results while the home is up has them clipped to one pixel.
     int framesOverTheHome = 0;
-    QObject::connect(
+    // Disconnected before the test's locals go: the window syncs again while the fixture tears down.
+    const QMetaObject::Connection counting = QObject::connect(
         &window(), &QQuickWindow::beforeSynchronizing, root,
         [&] {
             if (!results->isVisible() || page->state().filtering)
@@ -181,6 +183,7 @@ TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedToAPixelWhileTheHomeShows)
             EXPECT_EQ(box->size(), QSizeF(1, 1));
         },
         Qt::DirectConnection);
+    const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
     EXPECT_FALSE(root->property("resultsPrimed").toBool());
     fake.transport->hold = false;
     fake.transport->release();
