@@ -2,7 +2,8 @@
 // letter and erased again, one step per frame. For every step it times the UI thread from the change
 // to the end of the frame that shows it and prints the median and the slowest frame, and the UI
 // thread's own CPU time per step, which other work on a shared machine does not inflate. Run under
-// Xvfb (xcb) or offscreen. Exits with 2 while any frame is over 16 ms.
+// Xvfb (xcb) or offscreen. Exits with 2 while any frame is over 16 ms. With OSVARA_DEMO_SHOTS set to
+// a folder it also saves the home and the results for "mail" there, grabbed outside the timed steps.
 #include "core/json/json_text.h"
 #include "discover_storefront.h"
 #include "feature/store/controller/discover_controller.h"
@@ -145,6 +146,14 @@ int main(int argc, char **argv)
             steps << [&page, query, n] { page.setSearchQuery(query.left(n)); };
     }
 
+    const QString shots = qEnvironmentVariable("OSVARA_DEMO_SHOTS");
+    const auto shoot = [&shots, window](const QString &name) {
+        if (!shots.isEmpty() && !window->grabWindow().save(QDir(shots).filePath(name)))
+            std::fprintf(stderr, "%s was not saved\n", qPrintable(name));
+    };
+    // The step after which the first pass shows the results for "mail".
+    const qsizetype mailStep = idleSteps + 4;
+
     QList<qint64> frames;
     QList<qint64> cpu;
     QList<qint64> drawCpu;
@@ -177,6 +186,8 @@ int main(int argc, char **argv)
                     monotonicSeconds());
             pending = false;
             scheduled = false;
+            if (next == mailStep)
+                shoot(u"discover-search-mail.png"_s);
         }
         if (scheduled)
             return;
@@ -187,8 +198,11 @@ int main(int argc, char **argv)
             return;
         }
         scheduled = true;
-        if (next == idleSteps && qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-            std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
+        if (next == idleSteps) {
+            shoot(u"discover-home.png"_s);
+            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+                std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
+        }
         // The next step runs at the start of the following event loop turn, like a key press.
         QTimer::singleShot(0, window, [&] {
             drawCpuStart = drawingCpuNanoseconds();

@@ -37,7 +37,6 @@ Item {
         height: root.inner
         radius: root.inner * 0.18
         color: QentTheme.tokens.violet68
-        clip: true
         Text {
             objectName: "promptLogoInitials"
             anchors.centerIn: parent

@@ -23,7 +23,6 @@ Item {
         anchors.fill: parent
         radius: root.size * 0.24
         color: root.card.logoColor
-        clip: true
         Text {
             objectName: "agentLogoInitial"
             anchors.centerIn: parent

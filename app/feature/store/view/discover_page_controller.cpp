@@ -44,6 +44,8 @@ QList<StoreSectionList::Section> pagesOf(const QList<StoreCardRef> &cards)
 DiscoverPageController::DiscoverPageController(DiscoverController *discover, QObject *parent)
     : QObject(parent), _discover(discover)
 {
+    _collectionPages.setPages(true);
+    _catalogCollectionPages.setPages(true);
     if (_discover) {
         connect(_discover, &DiscoverController::stateChanged, this, &DiscoverPageController::rebuild);
         connect(_discover, &DiscoverController::pushRequested, this, [this](const QString &routeName) {

@@ -64,7 +64,7 @@ void StoreCardList::setCards(const QList<StoreCardRef> &next)
     for (const StoreCardRef &card : next)
         kept += shown.contains(card->key) ? 1 : 0;
     const qsizetype comingAndGoing = (next.size() - kept) + (_cards.size() - kept);
-    if (comingAndGoing > rewriteAbove || comingAndGoing > kept) {
+    if (_keepsRowsInPlace || comingAndGoing > rewriteAbove || comingAndGoing > kept) {
         rewriteInPlace(next);
         if (before != _cards.size())
             emit countChanged();
@@ -194,6 +194,7 @@ void StoreSectionList::setSections(const QList<Section> &next)
         beginInsertRows({}, int(_sections.size()), int(next.size()) - 1);
         for (qsizetype i = _sections.size(); i < next.size(); ++i) {
             auto *cards = new StoreCardList(this);
+            cards->setKeepsRowsInPlace(_pages);
             cards->setCards(next.at(i).cards);
             _sections.append({next.at(i).title, next.at(i).landscape, cards});
         }

@@ -36,6 +36,9 @@ public:
     void setCards(const QList<StoreCard> &cards);
     // The same for cards made once: a card shared with the list before is the same card.
     void setCards(const QList<StoreCardRef> &cards);
+    // Whether every change puts the cards at their positions in place, however few rows it
+    // changes: for short lists shown by a repeater, which makes a row again for every insert.
+    void setKeepsRowsInPlace(bool keeps) { _keepsRowsInPlace = keeps; }
 
 signals:
     void countChanged();
@@ -44,6 +47,7 @@ private:
     void rewriteInPlace(const QList<StoreCardRef> &next);
 
     QList<StoreCardRef> _cards;
+    bool _keepsRowsInPlace = false;
 };
 
 // One titled list of the storefront home (an editorial section).
@@ -68,8 +72,11 @@ public:
     // The cards of the section at that position; none outside the list.
     Q_INVOKABLE osvara::store::StoreCardList *cardsAt(int index) const;
 
-    // Sections keep their position; each one's cards update by key.
+    // Sections keep their position; each one's cards update by key, or in place for pages.
     void setSections(const QList<Section> &sections);
+    // Pages of a pager: their rows take the cards at their positions, as entries shift from page
+    // to page while a search narrows.
+    void setPages(bool pages) { _pages = pages; }
 
 signals:
     void countChanged();
@@ -81,6 +88,7 @@ private:
         StoreCardList *cards = nullptr;
     };
     QList<Shown> _sections;
+    bool _pages = false;
 };
 
 // The category rail's keys and labels; the selected one is marked.

@@ -272,6 +272,50 @@ TEST_F(DiscoverView, EachLetterFindsWhatAFreshSearchFinds)
     }
 }
 
+TEST_F(DiscoverView, ACollectionRowTakesTheEntryThatShiftsIntoItsPlace)
+{
+    showStorefront();
+    const auto rows = [&] {
+        return visualDescendants(named(u"discoverResultsCollection"_s), u"storeCompactRow"_s);
+    };
+    const auto titleOf = [](QQuickItem *row) {
+        const QList<QQuickItem *> titles = visualDescendants(row, u"storeCompactRowTitle"_s);
+        return titles.isEmpty() ? QString() : titles.first()->property("text").toString();
+    };
+    page->setSearchQuery(u"d"_s);
+    window().grabWindow();
+    const QList<QQuickItem *> before = rows();
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_EQ(titleOf(before.at(0)), u"Drive Sync"_s);
+    EXPECT_EQ(titleOf(before.at(1)), u"Mail Desk"_s);
+    // A letter drops the first entry: the row in its place shows the next one, the last row goes.
+    page->setSearchQuery(u"de"_s);
+    window().grabWindow();
+    const QList<QQuickItem *> after = rows();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first(), before.first());
+    EXPECT_EQ(titleOf(after.first()), u"Mail Desk"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(DiscoverView, NoPartOfACardClipsSoThatTheCardsInViewDrawTogether)
+{
+    showStorefront();
+    type(u"a"_s);
+    window().grabWindow();
+    QList<QQuickItem *> cards = cardsUnder(u"discoverCatalog"_s);
+    cards << visualDescendants(named(u"discoverResultsCollection"_s), u"storeCompactRow"_s);
+    ASSERT_GE(cards.size(), 3);
+    const std::function<void(QQuickItem *)> noClip = [&](QQuickItem *item) {
+        EXPECT_FALSE(item->clip()) << item->objectName().toStdString() << " in "
+                                   << item->parentItem()->objectName().toStdString();
+        for (QQuickItem *child : item->childItems())
+            noClip(child);
+    };
+    for (QQuickItem *card : std::as_const(cards))
+        noClip(card);
+}
+
 TEST_F(DiscoverView, TheCatalogLabelsGetComingSoonAndAnInstallingCard)
 {
     showStorefront();
@@ -1126,6 +1170,44 @@ TEST(StoreCards, SharedCardsChangeOnlyWhereTheirValueDoes)
         for (const StoreCardRef &card : c.next)
             expected << card->title;
         EXPECT_EQ(titles, expected);
+    }
+}
+
+TEST(StoreCards, PagesPutTheirEntriesIntoTheRowsTheyHave)
+{
+    struct Case {
+        bool pages;
+        // The rows of the first page inserted or moved while its three entries shift by one.
+        bool rowsMade;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        StoreSectionList list;
+        list.setPages(c.pages);
+        const auto pagesOf = [](int from, int to) {
+            QList<StoreSectionList::Section> out;
+            for (int i = from; i < to; i += 3) {
+                StoreSectionList::Section page;
+                for (const StoreCard &card : cardsOfKeys(i, std::min(i + 3, to)))
+                    page.cards << std::make_shared<const StoreCard>(card);
+                out << page;
+            }
+            return out;
+        };
+        list.setSections(pagesOf(1, 7));
+        StoreCardList *first = list.cardsAt(0);
+        ASSERT_TRUE(first);
+        QSignalSpy inserts(first, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moves(first, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(first, &QAbstractItemModel::dataChanged);
+        // An entry comes in before the first: every entry moves one row on.
+        list.setSections(pagesOf(0, 7));
+        QStringList keys;
+        for (const StoreCard &card : first->cards())
+            keys << card.key;
+        EXPECT_EQ(keys, (QStringList{u"k0"_s, u"k1"_s, u"k2"_s}));
+        EXPECT_EQ(list.count(), 3);
+        EXPECT_EQ(!inserts.isEmpty() || !moves.isEmpty(), c.rowsMade) << c.pages;
+        EXPECT_EQ(changes.size(), c.pages ? 1 : 0) << c.pages;
     }
 }
 
