@@ -50,10 +50,13 @@ void inlineAll(const rillmark::AstNode &node)
 // The tree the full-rebuild path ends with: the completed parse of the unrepaired text, read once.
 void completedParse(QStringView text, rillmark::Parser &parser)
 {
+    // Kept across inputs for its capacity, emptied within the input so that every allocation of an
+    // input is freed by its end and libFuzzer's leak check stays quiet.
+    static rillmark::BlockTokens tokens;
     rillmark::Tokenizer tokenizer;
-    rillmark::BlockTokens tokens;
     tokenizer.complete(text, tokens);
     parser.feed(tokens);
+    tokens.clear();
     parser.complete();
 }
 

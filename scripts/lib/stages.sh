@@ -12,7 +12,7 @@ OSVARA_STAGE_RESULTS=()
 # The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
 # and the fewest inputs a CPU second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:400"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:500"
     "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:300"
     "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:30000"
 )
@@ -246,10 +246,11 @@ osvara_stage_fuzz() {
     mkdir -p "$findings"
     # The entropic scheduler keeps every feature seen fewer than 255 times as rare and scans that
     # list per feature per input; a threshold of 8 prunes it early, which doubles a young run's inputs.
-    # ASan's default quarantine (256 MB here) hands each input fresh pages to fault in, and each
-    # allocation records a 30-frame stack: a 4 MB quarantine and 8 frames halve an input's cost and
-    # still catch a use after free within an input (recycling fewer pages, 4 MB ran a fifth faster
-    # than 16); a finding's kept input reruns with the defaults.
+    # ASan's default quarantine (256 MB here) hands each input fresh pages to fault in: a 4 MB one
+    # still catches a use after free within an input (recycling fewer pages, 4 MB ran a fifth faster
+    # than 16). No allocation stacks are recorded (unwinding and storing them cost about a twentieth;
+    # a report still shows the faulting access's stack) and freed pages stay mapped instead of going
+    # back every 5 s only to fault in again; a finding's kept input reruns with the defaults.
     for entry in "${OSVARA_FUZZERS[@]}"; do
         local name binary seeds maxlen floor
         IFS=: read -r name binary seeds maxlen floor <<<"$entry"
@@ -259,7 +260,7 @@ osvara_stage_fuzz() {
         corpus="$(mktemp -d)"
         echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds, inputs up to $maxlen bytes"
         # In a subshell of its own, whose children's CPU time is the fuzzer's alone.
-        if ! (ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=4:malloc_context_size=8" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        if ! (ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=4:malloc_context_size=0:allocator_release_to_os_interval_ms=-1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
             -entropic_feature_frequency_threshold=8 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
             "$corpus" "$seeds" >"$findings/$name.log" 2>&1 || exit
