@@ -79,6 +79,10 @@ public:
             _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
             t = std::move(*changed);
             resolveFor(t);
+            // A cut can take away the run that closes the code span the tail begins in, which the
+            // summary read in the text before the cut.
+            if (!_ctx->spansCloseIn(t))
+                _reachesBack = true;
         };
         // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
         const RepairContext *unescaped = _ctx;

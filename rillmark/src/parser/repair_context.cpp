@@ -81,6 +81,14 @@ bool RepairContext::closesIn(QStringView text) const
     return pendingRun > 0 && findInlineCodeClose(text, 0, pendingRun) >= 0;
 }
 
+bool RepairContext::spansCloseIn(QStringView text) const
+{
+    const auto closes = [text](qsizetype span) {
+        return span == 0 || findInlineCodeClose(text, 0, span) >= 0;
+    };
+    return closes(countSpan) && closes(tickSpan) && closes(codeSpan);
+}
+
 RepairContext RepairContext::closed() const
 {
     RepairContext c = *this;

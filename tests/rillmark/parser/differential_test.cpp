@@ -170,6 +170,21 @@ TEST(OpenRunsSplitEverywhere, IncrementalEqualsFullRebuild)
     }
 }
 
+// A code span that crosses a line end and closes only after a tag start on the open last line: the
+// repair cuts the tag, and with it the closing run that the summary of the settled lines had read.
+TEST(SpanClosedInACutTag, IncrementalEqualsFullRebuild)
+{
+    static const QStringList texts = {
+        u"```\n```a` `~``\n``_\n]<b`</"_s, u"x `y\n_z <b` c"_s,      u"a ``b\n*c <i`` d"_s,
+        u"- `a\n__b <a href=`x"_s,         u"> `a\n> ~~b <p` q\n"_s, u"`a\n_b\n<b` c"_s,
+    };
+    for (const QString &text : texts) {
+        for (qsizetype cut = 1; cut < text.size(); ++cut)
+            ASSERT_TRUE(sameTreesForChunks(text, {cut, text.size() - cut})) << "cut " << cut;
+        ASSERT_TRUE(sameTreesForChunks(text, std::vector<qsizetype>(size_t(text.size()), 1)));
+    }
+}
+
 // Lines that open, continue and end blocks (tables, lists, fences, quotes) with random inline text:
 // long blocks cut at random places, the fast path's cases.
 QString randomLines(QRandomGenerator &random, int lines)
