@@ -480,6 +480,58 @@ TEST(IncrementalStream, AHeldTreeStaysAsItWasWhileTheOpenLineGrows)
     }
 }
 
+// A paragraph closed by an open line that looks like a fence goes on when the line turns out to be text:
+// a reader holding the closed paragraph (as a view holds its blocks, without the document) still sees
+// it closed and as it was, and one holding nothing sees the same tree as the full rebuild.
+TEST(IncrementalStream, AHeldClosedParagraphStaysAsItWasWhenItsLineGoesOn)
+{
+    struct Case {
+        QString before, after;
+    };
+    const Case cases[] = {
+        {u"Some words\nmore words\n```"_s, u"a` b\nend"_s},
+        {u"- item words\n  ```"_s, u"x` y"_s},
+        {u"> quoted words\n> ```"_s, u"`y` z\n> more"_s},
+        {u"one\n\ntwo words\n````"_s, u" a`b` c"_s},
+    };
+    for (const Case &c : cases) {
+        for (const bool holding : {true, false}) {
+            IncrementalStream stream;
+            FullRebuildStream full;
+            stream.append(c.before);
+            full.append(c.before);
+            std::vector<std::pair<AstNodePtr, QString>> held;
+            std::function<void(const AstNodePtr &)> collect = [&](const AstNodePtr &node) {
+                if (node->kind() == NodeKind::Paragraph && node->closed())
+                    held.emplace_back(node, static_cast<const ParagraphNode &>(*node).text());
+                if (const auto *container = dynamic_cast<const ContainerNode *>(node.get()))
+                    for (const AstNodePtr &child : container->children())
+                        collect(child);
+                if (const auto *list = dynamic_cast<const ListNode *>(node.get()))
+                    for (qsizetype i = 0; i < list->items().size(); ++i)
+                        collect(list->items()[i]);
+            };
+            for (const AstNodePtr &child : stream.document().children())
+                collect(child);
+            ASSERT_FALSE(held.empty()) << c.before.toStdString();
+            if (!holding)
+                held.clear();
+            for (qsizetype at = 0; at < c.after.size(); ++at) {
+                const QStringView unit = QStringView(c.after).mid(at, 1);
+                stream.append(unit);
+                full.append(unit);
+                for (const auto &[node, text] : held) {
+                    ASSERT_TRUE(node->closed()) << c.before.toStdString() << " + " << at + 1;
+                    ASSERT_EQ(static_cast<const ParagraphNode &>(*node).text().toStdString(),
+                              text.toStdString());
+                }
+                ASSERT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                    << c.before.toStdString() << " + " << at + 1;
+            }
+        }
+    }
+}
+
 // A bracket that nothing closes only appends a link ending: the lines after it settle, so a chunk reads
 // its own line again and not everything since the bracket, and the tree is still the full rebuild's.
 TEST(IncrementalStream, LinesAfterAnUnclosedBracketSettle)
