@@ -371,7 +371,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = starEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
+            eligible = starEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline}, has(hasDollar));
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx->star.exists) {
             eligible = _ctx->star.eligible;
@@ -391,7 +391,8 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
+            eligible =
+                underscoreEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline}, has(hasDollar));
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx->underscore.exists) {
             eligible = _ctx->underscore.eligible;
@@ -529,8 +530,13 @@ private:
     {
         if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code ||
             (_codeRuns >= 0 && _codeRuns != _runsMade)) {
-            const UnitRuns &tRuns = runs(t);
             _codeOf = t;
+            if (!has(hasBacktick)) {
+                _codeRuns = -1; // a text without backticks has no runs to read
+                _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, false);
+                return *_code;
+            }
+            const UnitRuns &tRuns = runs(t);
             _codeRuns = _runsMade;
             _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, &tRuns);
         }
