@@ -318,6 +318,10 @@ public:
 
     std::optional<QString> closeBold(const QString &t) const
     {
+        // The tests are pure: the count, shared by the closing steps, goes first and spares the others
+        // while the markers pair up.
+        if (!odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
+            return std::nullopt;
         const qsizetype s = has(hasStar) ? matchDoubleStar(t) : -1;
         bool eligible = false;
         bool content = false;
@@ -328,8 +332,7 @@ public:
             eligible = _ctx->doubleStar.eligible;
             content = _ctx->restHasContent(_ctx->doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content ||
-            !odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
+        if (!eligible || !content)
             return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -365,7 +368,8 @@ public:
 
     std::optional<QString> closeSingleAsterisk(const QString &t) const
     {
-        if (endsWithRun(t, u'*', 2))
+        if (endsWithRun(t, u'*', 2) ||
+            !odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return std::nullopt;
         const qsizetype s = has(hasStar) ? matchSingle(t, u'*') : -1;
         bool eligible = false;
@@ -377,15 +381,15 @@ public:
             eligible = _ctx->star.eligible;
             content = _ctx->restHasContent(_ctx->star) || !text::isBlank(t);
         }
-        if (eligible && content &&
-            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
+        if (eligible && content)
             return t + u'*';
         return std::nullopt;
     }
 
     std::optional<QString> closeSingleUnderscore(const QString &t) const
     {
-        if (endsWithRun(t, u'_', 2))
+        if (endsWithRun(t, u'_', 2) ||
+            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
             return std::nullopt;
         const qsizetype s = has(hasUnderscore) ? matchSingle(t, u'_') : -1;
         bool eligible = false;
@@ -398,8 +402,7 @@ public:
             eligible = _ctx->underscore.eligible;
             content = _ctx->restHasContent(_ctx->underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content ||
-            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
+        if (!eligible || !content)
             return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
