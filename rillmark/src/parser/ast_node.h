@@ -12,9 +12,10 @@
 #include <vector>
 
 // The block syntax tree. Every node has an id (unique within one parser, in creation order) and a
-// closed flag (set once, never reset). A closed node never changes again; the parser alone writes
-// nodes, the renderer only reads them. When a streamed parse resumes before a node was closed, the
-// parser goes on with an open copy of it (`openCopy`: same id and content, a new object).
+// closed flag (set once; reset only on a node that no one but the parser holds). A closed node never
+// changes again for its readers; the parser alone writes nodes, the renderer only reads them. When a
+// streamed parse resumes before a node was closed, the parser goes on with an open copy of it
+// (`openCopy`: same id and content, a new object), or with the node itself when no one else holds it.
 namespace rillmark {
 
 enum class NodeKind {
@@ -43,6 +44,8 @@ public:
     int id() const { return _id; }
     bool closed() const { return _closed; }
     void close() { _closed = true; }
+    // Only for a node that no reader holds: no one can see it change.
+    void reopen() { _closed = false; }
 
     // Kind without "Node", "#", the id and a short summary: Heading#3(l2 "T"), HorizontalRule#4
     virtual QString debugText() const = 0;

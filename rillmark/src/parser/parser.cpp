@@ -1,6 +1,7 @@
 #include "parser/parser.h"
 
 #include <algorithm>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +121,15 @@ template <typename T> T *Parser::reopenChild(ContainerNode &parent, bool &copy)
     const AstNodePtr &current = parent.children()[index];
     if (!copy && !current->closed())
         return static_cast<T *>(current.get());
+    // A closed paragraph held only by its unshared parent and the parser's list of the nodes kept from
+    // before is read by no one: it opens again in place, so its text grows without being copied whole.
+    if constexpr (std::is_same_v<T, ParagraphNode>) {
+        const AstNodeList &kept = _levels[_levelCount - 1].before;
+        if (!copy && current.use_count() == 1 + std::count(kept.begin(), kept.end(), current)) {
+            current->reopen();
+            return static_cast<T *>(current.get());
+        }
+    }
     // Once a node is copied, so is every open node below it: the closed original still holds them.
     copy = true;
     std::shared_ptr<T> fresh = static_cast<const T &>(*current).openCopy();

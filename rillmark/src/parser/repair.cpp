@@ -79,6 +79,10 @@ public:
             _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
             t = std::move(*changed);
             resolveFor(t);
+            // A cut can take away the run that closes the code span the tail begins in, which the
+            // summary read in the text before the cut.
+            if (!_ctx->spansCloseIn(t))
+                _reachesBack = true;
         };
         // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
         const RepairContext *unescaped = _ctx;
@@ -314,6 +318,10 @@ public:
 
     std::optional<QString> closeBold(const QString &t) const
     {
+        // The tests are pure: the count, shared by the closing steps, goes first and spares the others
+        // while the markers pair up.
+        if (!odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
+            return std::nullopt;
         const qsizetype s = has(hasStar) ? matchDoubleStar(t) : -1;
         bool eligible = false;
         bool content = false;
@@ -324,8 +332,7 @@ public:
             eligible = _ctx->doubleStar.eligible;
             content = _ctx->restHasContent(_ctx->doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content ||
-            !odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
+        if (!eligible || !content)
             return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -361,40 +368,41 @@ public:
 
     std::optional<QString> closeSingleAsterisk(const QString &t) const
     {
-        if (endsWithRun(t, u'*', 2))
+        if (endsWithRun(t, u'*', 2) ||
+            !odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return std::nullopt;
         const qsizetype s = has(hasStar) ? matchSingle(t, u'*') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = starEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
+            eligible = starEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline}, has(hasDollar));
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx->star.exists) {
             eligible = _ctx->star.eligible;
             content = _ctx->restHasContent(_ctx->star) || !text::isBlank(t);
         }
-        if (eligible && content &&
-            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
+        if (eligible && content)
             return t + u'*';
         return std::nullopt;
     }
 
     std::optional<QString> closeSingleUnderscore(const QString &t) const
     {
-        if (endsWithRun(t, u'_', 2))
+        if (endsWithRun(t, u'_', 2) ||
+            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
             return std::nullopt;
         const qsizetype s = has(hasUnderscore) ? matchSingle(t, u'_') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
+            eligible =
+                underscoreEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline}, has(hasDollar));
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx->underscore.exists) {
             eligible = _ctx->underscore.eligible;
             content = _ctx->restHasContent(_ctx->underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content ||
-            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
+        if (!eligible || !content)
             return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
@@ -525,8 +533,13 @@ private:
     {
         if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code ||
             (_codeRuns >= 0 && _codeRuns != _runsMade)) {
-            const UnitRuns &tRuns = runs(t);
             _codeOf = t;
+            if (!has(hasBacktick)) {
+                _codeRuns = -1; // a text without backticks has no runs to read
+                _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, false);
+                return *_code;
+            }
+            const UnitRuns &tRuns = runs(t);
             _codeRuns = _runsMade;
             _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, &tRuns);
         }

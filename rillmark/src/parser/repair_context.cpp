@@ -81,6 +81,14 @@ bool RepairContext::closesIn(QStringView text) const
     return pendingRun > 0 && findInlineCodeClose(text, 0, pendingRun) >= 0;
 }
 
+bool RepairContext::spansCloseIn(QStringView text) const
+{
+    const auto closes = [text](qsizetype span) {
+        return span == 0 || findInlineCodeClose(text, 0, span) >= 0;
+    };
+    return closes(countSpan) && closes(tickSpan) && closes(codeSpan);
+}
+
 RepairContext RepairContext::closed() const
 {
     RepairContext c = *this;
@@ -189,7 +197,7 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
     flip(c.tripleBacktickOdd, tick ? countTripleBackticks(d, d.size()) : 0);
     flip(c.tripleStarRunsOdd, units & hasStar ? countExactTripleStarRuns(d) : 0);
 
-    const CodeTest inCode(d, p.inCodeBlock, p.codeSpan);
+    const CodeTest inCode(d, p.inCodeBlock, p.codeSpan, (units & hasBacktick) != 0);
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
     if (const qsizetype k = units & hasCloseBracket ? lastIndexOfPair(d, u']', u'(') : -1;
         k >= 0 && text::indexOf(d, u')', k + 2) < 0)
@@ -222,7 +230,7 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
         c.tripleStar =
             s >= 0 ? LastMarker{true, tripleStarEligible(d, s, inCode), base + s + 3} : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
-        c.star = LastMarker{true, starEligible(d, z, inCode, math), base + z + 1};
+        c.star = LastMarker{true, starEligible(d, z, inCode, math, units & hasDollar), base + z + 1};
     }
     if (const qsizetype s = units & hasStar ? matchDoubleStar(d) : -1; s >= 0)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2};
@@ -231,7 +239,8 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
         c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
-        c.underscore = LastMarker{true, underscoreEligible(d, z, inCode, math), base + z + 1};
+        c.underscore =
+            LastMarker{true, underscoreEligible(d, z, inCode, math, units & hasDollar), base + z + 1};
     }
     if (units & hasTilde && text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');

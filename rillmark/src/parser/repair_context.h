@@ -78,6 +78,8 @@ struct RepairContext {
     bool closesIn(QStringView text) const;
     // The context for a text that closes them.
     RepairContext closed() const;
+    // Whether `text` still holds the closing run of each code span the tail begins in.
+    bool spansCloseIn(QStringView text) const;
     bool restHasContent(const LastMarker &m) const { return lastNonWhite >= m.end; }
 };
 

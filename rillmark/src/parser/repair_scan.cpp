@@ -784,15 +784,22 @@ bool doubleMarkerEligible(QStringView t, qsizetype s, const CodeTest &code)
     return !code(s) && !isRuleLine(t, s) && !isInsideListItem(t, s);
 }
 
-bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
+namespace {
+bool inMath(QStringView t, qsizetype s, MathState math, bool dollars)
 {
-    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !(s > 0 && t[s - 1] == u'*') &&
+    return dollars ? withinMath(t, s, math) : math.display || math.inlineMath;
+}
+} // namespace
+
+bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math, bool dollars)
+{
+    return !code(s) && !isRuleLine(t, s) && !inMath(t, s, math, dollars) && !(s > 0 && t[s - 1] == u'*') &&
            !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
+bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math, bool dollars)
 {
-    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !withinLinkUrl(t, s) &&
+    return !code(s) && !isRuleLine(t, s) && !inMath(t, s, math, dollars) && !withinLinkUrl(t, s) &&
            !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 

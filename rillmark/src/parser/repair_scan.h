@@ -68,7 +68,11 @@ std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span, const 
 // second one makes codeMask and every later one reads it.
 class CodeTest {
 public:
-    CodeTest(QStringView t, bool fenceFlag, qsizetype span) : _t(t), _fence(fenceFlag), _span(span) {}
+    // `backticks` false: `t` holds no backtick, so no fence or span begins in it and every place is as
+    // the flag says (a span the text begins in would close in it).
+    CodeTest(QStringView t, bool fenceFlag, qsizetype span, bool backticks = true)
+        : _t(t), _fence(fenceFlag), _span(span), _plain(!backticks && span == 0)
+    {}
     // A test that reads the runs of `t` made already; they outlive it.
     CodeTest(QStringView t, bool fenceFlag, qsizetype span, const UnitRuns *runs)
         : _t(t), _fence(fenceFlag), _span(span), _runs(runs)
@@ -79,6 +83,8 @@ public:
     {}
     bool operator()(qsizetype pos) const
     {
+        if (_plain)
+            return _fence;
         if (_mask.empty()) {
             if (!_asked) {
                 _asked = true;
@@ -104,6 +110,7 @@ private:
     QStringView _t;
     bool _fence;
     qsizetype _span;
+    bool _plain = false;
     const UnitRuns *_runs = nullptr;
     mutable bool _asked = false;
     mutable std::vector<char> _mask;
@@ -209,8 +216,10 @@ qsizetype tagCandidate(QStringView t);
 // The position tests of each emphasis handler at a marker start `s`; `code` asks about `t`.
 bool tripleStarEligible(QStringView t, qsizetype s, const CodeTest &code);
 bool doubleMarkerEligible(QStringView t, qsizetype s, const CodeTest &code);
-bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math);
-bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math);
+// `dollars` false: `t` holds no "$", so every place is in the math state it begins in.
+bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math, bool dollars = true);
+bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math,
+                        bool dollars = true);
 bool doubleTildeEligible(QStringView t, qsizetype s, const CodeTest &code);
 
 } // namespace rillmark::detail

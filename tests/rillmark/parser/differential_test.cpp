@@ -170,6 +170,21 @@ TEST(OpenRunsSplitEverywhere, IncrementalEqualsFullRebuild)
     }
 }
 
+// A code span that crosses a line end and closes only after a tag start on the open last line: the
+// repair cuts the tag, and with it the closing run that the summary of the settled lines had read.
+TEST(SpanClosedInACutTag, IncrementalEqualsFullRebuild)
+{
+    static const QStringList texts = {
+        u"```\n```a` `~``\n``_\n]<b`</"_s, u"x `y\n_z <b` c"_s,      u"a ``b\n*c <i`` d"_s,
+        u"- `a\n__b <a href=`x"_s,         u"> `a\n> ~~b <p` q\n"_s, u"`a\n_b\n<b` c"_s,
+    };
+    for (const QString &text : texts) {
+        for (qsizetype cut = 1; cut < text.size(); ++cut)
+            ASSERT_TRUE(sameTreesForChunks(text, {cut, text.size() - cut})) << "cut " << cut;
+        ASSERT_TRUE(sameTreesForChunks(text, std::vector<qsizetype>(size_t(text.size()), 1)));
+    }
+}
+
 // Lines that open, continue and end blocks (tables, lists, fences, quotes) with random inline text:
 // long blocks cut at random places, the fast path's cases.
 QString randomLines(QRandomGenerator &random, int lines)
@@ -461,6 +476,58 @@ TEST(IncrementalStream, AHeldTreeStaysAsItWasWhileTheOpenLineGrows)
                 << "after " << at + 20;
             held = stream.sharedDocument();
             heldDump = dumpTree(*held);
+        }
+    }
+}
+
+// A paragraph closed by an open line that looks like a fence goes on when the line turns out to be text:
+// a reader holding the closed paragraph (as a view holds its blocks, without the document) still sees
+// it closed and as it was, and one holding nothing sees the same tree as the full rebuild.
+TEST(IncrementalStream, AHeldClosedParagraphStaysAsItWasWhenItsLineGoesOn)
+{
+    struct Case {
+        QString before, after;
+    };
+    const Case cases[] = {
+        {u"Some words\nmore words\n```"_s, u"a` b\nend"_s},
+        {u"- item words\n  ```"_s, u"x` y"_s},
+        {u"> quoted words\n> ```"_s, u"`y` z\n> more"_s},
+        {u"one\n\ntwo words\n````"_s, u" a`b` c"_s},
+    };
+    for (const Case &c : cases) {
+        for (const bool holding : {true, false}) {
+            IncrementalStream stream;
+            FullRebuildStream full;
+            stream.append(c.before);
+            full.append(c.before);
+            std::vector<std::pair<AstNodePtr, QString>> held;
+            std::function<void(const AstNodePtr &)> collect = [&](const AstNodePtr &node) {
+                if (node->kind() == NodeKind::Paragraph && node->closed())
+                    held.emplace_back(node, static_cast<const ParagraphNode &>(*node).text());
+                if (const auto *container = dynamic_cast<const ContainerNode *>(node.get()))
+                    for (const AstNodePtr &child : container->children())
+                        collect(child);
+                if (const auto *list = dynamic_cast<const ListNode *>(node.get()))
+                    for (qsizetype i = 0; i < list->items().size(); ++i)
+                        collect(list->items()[i]);
+            };
+            for (const AstNodePtr &child : stream.document().children())
+                collect(child);
+            ASSERT_FALSE(held.empty()) << c.before.toStdString();
+            if (!holding)
+                held.clear();
+            for (qsizetype at = 0; at < c.after.size(); ++at) {
+                const QStringView unit = QStringView(c.after).mid(at, 1);
+                stream.append(unit);
+                full.append(unit);
+                for (const auto &[node, text] : held) {
+                    ASSERT_TRUE(node->closed()) << c.before.toStdString() << " + " << at + 1;
+                    ASSERT_EQ(static_cast<const ParagraphNode &>(*node).text().toStdString(),
+                              text.toStdString());
+                }
+                ASSERT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                    << c.before.toStdString() << " + " << at + 1;
+            }
         }
     }
 }
