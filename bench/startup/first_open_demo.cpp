@@ -190,8 +190,16 @@ int main(int argc, char **argv)
             return;
         }
         const QString id = conversations.at(opened).id.value_or(QString());
-        const QList<chat::ChatMessage> history =
+        // Each conversation's rows have ids of their own, as the server's do, so a later open makes
+        // its rows anew as the first does instead of keeping the rows of the same ids.
+        QList<chat::ChatMessage> history =
             demo::longConversationRows(id, rows, QDateTime::currentMSecsSinceEpoch() - 60'000);
+        const QString own = id + u"-seed-"_s;
+        for (chat::ChatMessage &message : history) {
+            message.id.replace(u"seed-"_s, own);
+            if (message.clientMessageId)
+                message.clientMessageId->replace(u"seed-"_s, own);
+        }
         chat::ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(id);
         changes.messages = chat::SharedRows(history);

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +137,8 @@ QQuickItem *QmlTest::load(const QByteArray &qml, const QVariantMap &initialPrope
     }
     _window = std::make_unique<QQuickWindow>();
     _window->resize(size);
+    if (_windowMade)
+        std::exchange(_windowMade, {})(*_window);
     _root->setParent(_window.get());
     _root->setParentItem(_window->contentItem());
     _root->setSize(size);

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,6 +25,10 @@ protected:
     // The root must be an Item; it is shown in an offscreen window of the given size.
     QQuickItem *load(const QByteArray &qml, const QVariantMap &initialProperties = {},
                      QSize size = {1280, 800});
+
+    // Runs with the window of the next load before the window is shown, so a test can watch its
+    // frames from the first one on.
+    void onWindowMade(std::function<void(QQuickWindow &)> hook) { _windowMade = std::move(hook); }
 
     // Finds a descendant by objectName.
     template <typename T = QQuickItem> T *find(const QString &objectName) const
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<QQmlEngine> _engine;
     std::unique_ptr<QQuickWindow> _window;
     QQuickItem *_root = nullptr;
+    std::function<void(QQuickWindow &)> _windowMade;
 };
 
 } // namespace osvara::test

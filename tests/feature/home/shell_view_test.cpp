@@ -670,6 +670,45 @@ TEST_F(ShellView, TheHeldChatPageMakesARowOfEveryKindAndDropsItBeforeItShows)
     }
 }
 
+// The held page's warm-up rows are drawn by the window before they go, so their glyphs and pipelines
+// are made then, and they stand outside the window's area, so nobody sees them.
+TEST_F(ShellView, TheHeldChatPageHasItsWarmUpRowsDrawnOutsideTheWindowBeforeDroppingThem)
+{
+    int syncsWithRows = 0;
+    int swapsWithRows = 0;
+    bool seenInside = false;
+    QObject guard; // declared after the counts, so its connections go before they do
+    onWindowMade([&](QQuickWindow &window) {
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &guard,
+            [&] {
+                const QRectF area(QPointF(0, 0), QSizeF(window.size()));
+                for (QQuickItem *rows : all(u"chatRowsWarmUp"_s)) {
+                    if (!rows->isVisible())
+                        continue;
+                    ++syncsWithRows;
+                    seenInside = seenInside || rows->mapRectToScene(rows->boundingRect()).intersects(area);
+                }
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &guard, [&] { swapsWithRows += syncsWithRows > 0 ? 1 : 0; },
+            Qt::DirectConnection);
+    });
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"chatPage"_s) != nullptr; }));
+    QPointer<QQuickItem> page = anywhere(u"chatPage"_s);
+    ASSERT_TRUE(waitFor(
+        [&] { return page->property("warmRows").toInt() > 0 && all(u"chatRowsWarmUp"_s).isEmpty(); }));
+    EXPECT_GT(syncsWithRows, 0);
+    EXPECT_GT(swapsWithRows, 0);
+    EXPECT_FALSE(seenInside);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(chatController.viewsOpened, 0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ShellView, TheHistoryAsksForTheNextPageNearTheEnd)
 {
     QList<chat::Conversation> many;

@@ -65,20 +65,36 @@ Page {
         }
     }
 
-    // While held, the page also makes one row of every kind off screen over the frames that follow,
-    // then drops them: the first open finds the rows' types made and their fonts loaded.
+    // While held, the page also makes one row of every kind over the frames that follow and has the
+    // window draw it once outside its area, then drops it: the first open finds the rows' types made,
+    // their fonts loaded, their glyphs in the window's glyph cache and their materials' pipelines built.
     property int warmRows: 0
     Loader {
         id: rowsWarmUp
+        // The held page is hidden, so the rows stand in the window's content, left of its area.
+        parent: page.Window.window ? page.Window.window.contentItem : null
+        x: -width - 64
         active: page.held && page.warmRows === 0
         asynchronous: true
-        visible: false
+        visible: status === Loader.Ready
+        enabled: false
         sourceComponent: ChatRowsWarmUp {
             controller: page.controller
         }
-        onLoaded: {
-            const made = (rowsWarmUp.item as ChatRowsWarmUp).rows
-            Qt.callLater(() => page.warmRows = made)
+        // The rows go once a frame synced after they were made has been swapped: the first swap
+        // may close a frame synced before, so the second one counts.
+        property int swaps: 0
+        Connections {
+            target: rowsWarmUp.status === Loader.Ready ? page.Window.window : null
+            function onFrameSwapped() {
+                rowsWarmUp.swaps += 1
+                if (rowsWarmUp.swaps === 1) {
+                    page.Window.window.update()
+                    return
+                }
+                if (rowsWarmUp.swaps === 2)
+                    page.warmRows = (rowsWarmUp.item as ChatRowsWarmUp).rows
+            }
         }
     }
 
