@@ -4,8 +4,10 @@
 #include "app/catalog_link_inbox.h"
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
+#include "core/async/qt_scheduler.h"
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
+#include "core/engine/idle_collection.h"
 #include "core/error/error_boundary.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/startup_marks.h"
@@ -29,6 +31,9 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <cstdio>
+#include <ctime>
+#include <malloc.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +56,35 @@ void installNetwork(QQmlEngine &engine)
         osvara::shared::AppNetworkAccessFactory::installWithFixturePictures(engine, pictures);
 }
 
+// The UI thread's CPU time in milliseconds: what a frame costs it, whatever else the machine runs.
+double uiThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// After a burst of busy frames (older pages merged, rows made as the list scrolls, a streamed
+// answer) and a quiet moment, the script engine's garbage is collected and the heap's free pages
+// go back to the system.
+struct IdleMemory {
+    explicit IdleMemory(osvara::host::MainHostWindow &window)
+        : collection(
+              clock, [&window] { window.engine()->collectGarbage(); }, [] { malloc_trim(0); })
+    {
+        // Emitted on the UI thread once per frame in every render loop.
+        QObject::connect(&window, &QQuickWindow::afterAnimating, &clock, [this] {
+            const double now = uiThreadCpuMs();
+            collection.noteFrame(now - lastFrameCpuMs);
+            lastFrameCpuMs = now;
+        });
+    }
+
+    osvara::core::QtScheduler clock; // its timers and the frames' connection end with it
+    osvara::core::IdleCollection collection;
+    double lastFrameCpuMs = uiThreadCpuMs();
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,6 +104,7 @@ int main(int argc, char **argv)
         window.resize(1280, 820);
         app.setTimesDeliveries(true);
         osvara::app::provideAttachmentViews(window);
+        IdleMemory idle(window);
         return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
     }
 
@@ -104,6 +139,7 @@ int main(int argc, char **argv)
     window.engine()->addImportPath(u"qrc:/qt/qml"_s);
     installNetwork(*window.engine());
     osvara::app::provideAttachmentViews(window);
+    IdleMemory idle(window);
     // The root view compiles on the engine's loader thread while start-up runs; it is built once both
     // have ended.
     osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());
