@@ -77,10 +77,6 @@ Column {
                 model: piece.index === 0 ? block.objects : []
                 view: block.view
             }
-
-            HoverHandler {
-                cursorShape: piece.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-            }
         }
         onItemAdded: (index, item) => {
             if (index === 0)
