@@ -77,12 +77,15 @@ BlockColumn {
         property real lastX: NaN
         property real lastY: NaN
         onHoveredChanged: if (!hovered) { overLink = false; lastX = NaN }
+        // Read where the pointer stands in the window: a view that scrolls or grows under a still
+        // pointer looks for nothing.
         onPointChanged: {
-            const at = point.position
-            if (!hovered || (at.x === lastX && at.y === lastY))
+            const inWindow = point.scenePosition
+            if (!hovered || (inWindow.x === lastX && inWindow.y === lastY))
                 return
-            lastX = at.x
-            lastY = at.y
+            lastX = inWindow.x
+            lastY = inWindow.y
+            const at = point.position
             overLink = root.linkAt(at.x, at.y).length > 0
         }
     }
