@@ -62,6 +62,16 @@ MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content
     });
 }
 
+MarkdownStreamDemo::~MarkdownStreamDemo()
+{
+    // The view may outlive the demo: it keeps a text of its own, not one over the answer's buffer.
+    if (!_content || _fed == 0 || _fed >= _answer.size())
+        return;
+    _content->setProperty("text", _answer.left(_fed));
+    if (_controller)
+        _controller->flush();
+}
+
 QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
 {
     static const QRegularExpression fence(uR"(^([ \t]*(?:```|~~~))[^`\n]*$)"_s,
@@ -96,7 +106,10 @@ void MarkdownStreamDemo::feed()
     work.start();
     if (_fed < _answer.size()) {
         _fed = std::min(_answer.size(), _fed + _options.chunkSize);
-        _content->setProperty("text", _answer.left(_fed));
+        // The answer so far over the answer's own buffer, as a growing text read in place: a chunk
+        // hands on its own length, not a copy of everything before it. The last one is the answer.
+        _content->setProperty(
+            "text", _fed == _answer.size() ? _answer : QString::fromRawData(_answer.constData(), _fed));
     } else {
         _feeder.stop();
         _content->setProperty("isStreaming", false);

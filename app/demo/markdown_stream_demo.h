@@ -34,6 +34,7 @@ public:
     MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content, QString answer,
                        MarkdownStreamOptions options, UiThreadFrameClock::BusyClock busy = {},
                        QObject *parent = nullptr);
+    ~MarkdownStreamDemo() override;
 
     void start();
     bool finished() const { return _finished; }

@@ -8,6 +8,8 @@ import Rillmark
 Column {
     id: block
     property string html
+    // The rich text as the document's model of one entry, read in C++ in place of `html`.
+    property var htmlSource: null
     // Units at the beginning of `html` that later text leaves as they are.
     property int settled: 0
     // Units at the beginning of `html` before the words still fading in; -1: all of it.
@@ -39,6 +41,7 @@ Column {
         model: TextPiecesModel {
             id: pieces
             html: block.html
+            htmlSource: block.htmlSource
             settled: block.settled
             steady: block.fade.count > 0 ? block.fade.firstStart : block.steady
             pieceLength: block.view.textPieceLength
@@ -76,10 +79,6 @@ Column {
             InlineObjectOverlays {
                 model: piece.index === 0 ? block.objects : []
                 view: block.view
-            }
-
-            HoverHandler {
-                cursorShape: piece.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
             }
         }
         onItemAdded: (index, item) => {

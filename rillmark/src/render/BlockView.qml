@@ -47,7 +47,7 @@ Item {
         id: paragraph
         BlockText {
             width: block.width
-            html: block.blockData.html
+            htmlSource: block.blockData.htmlSource || null
             settled: block.blockData.settled || 0
             steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
             fade: block.fade
@@ -60,7 +60,7 @@ Item {
         BlockText {
             readonly property int level: block.blockData.level
             width: block.width
-            html: block.blockData.html
+            htmlSource: block.blockData.htmlSource || null
             steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
             fade: block.fade
             objects: block.blockData.objects || []

@@ -24,7 +24,7 @@ Rectangle {
         id: highlight
         document: panel.view.document
         language: panel.blockData.language || ""
-        code: panel.blockData.code || ""
+        codeSource: panel.blockData.codeSource || null
         closed: panel.blockData.closed === true
     }
 
@@ -63,10 +63,11 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: 2
-                textToCopy: panel.blockData.code || ""
+                // The code is read when copied, not handed to the button as it grows.
+                textToCopy: highlight.hasCode ? "code" : ""
                 iconColor: panel.view.codeLabelColor
                 doneColor: panel.view.accentColor
-                onCopyRequested: panel.view.document.copyToClipboard(textToCopy)
+                onCopyRequested: panel.view.document.copyToClipboard(highlight.code)
             }
         }
         Item { width: 1; height: 4 }

@@ -54,7 +54,7 @@ BlockColumn {
                         id: itemText
                         x: 30
                         width: list.width - 30
-                        html: textItem.entry.text.html
+                        htmlSource: textItem.entry.textSource || null
                         settled: textItem.entry.text.settled || 0
                         steady: textItem.entry.text.steady !== undefined ? textItem.entry.text.steady : -1
                         objects: textItem.entry.text.objects || []
@@ -83,7 +83,7 @@ BlockColumn {
                                     delegate: BlockText {
                                         required property var entry
                                         width: itemBlocks.width
-                                        html: entry.html
+                                        htmlSource: entry.htmlSource || null
                                         settled: entry.settled || 0
                                         steady: entry.steady !== undefined ? entry.steady : -1
                                         objects: entry.objects || []

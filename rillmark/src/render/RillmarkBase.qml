@@ -67,6 +67,60 @@ BlockColumn {
     property bool selectable: false
     property color selectionColor: Qt.rgba(linkColor.r, linkColor.g, linkColor.b, 0.32)
 
+    // A link under the pointer shows the pointing hand. The view's own handlers look for the text
+    // under the pointer only when the pointer moves: the window's hover of every frame passes no text
+    // piece. The hand is a handler of its own, on only over a link, since the window sets a cursor
+    // again when the handler that gives it changes, not when its shape does.
+    HoverHandler {
+        id: linkHover
+        property bool overLink: false
+        property real lastX: NaN
+        property real lastY: NaN
+        onHoveredChanged: if (!hovered) { overLink = false; lastX = NaN }
+        // Read where the pointer stands in the window: a view that scrolls or grows under a still
+        // pointer looks for nothing.
+        onPointChanged: {
+            const inWindow = point.scenePosition
+            if (!hovered || (inWindow.x === lastX && inWindow.y === lastY))
+                return
+            lastX = inWindow.x
+            lastY = inWindow.y
+            const at = point.position
+            overLink = root.linkAt(at.x, at.y).length > 0
+        }
+    }
+    HoverHandler {
+        enabled: linkHover.overLink
+        cursorShape: Qt.PointingHandCursor
+    }
+    // The link at a point of the view in a paragraph's, heading's or item's text; empty if none.
+    function linkAt(x, y) {
+        const piece = textPieceAt(root, x, y)
+        if (!piece)
+            return ""
+        const at = root.mapToItem(piece, x, y)
+        return piece.linkAt(at.x, at.y)
+    }
+    // The shown text piece at a point of item, searched through the children whose rows hold it (a
+    // list's marker holds its item's text beside it, so only heights bound the search).
+    function textPieceAt(item, x, y) {
+        if (item.objectName === "blockText")
+            return x >= 0 && x < item.width ? item : null
+        const children = item.children
+        for (let i = children.length - 1; i >= 0; --i) {
+            const child = children[i]
+            if (!child.visible)
+                continue
+            const at = item.mapToItem(child, x, y)
+            if (at.y < 0 || at.y >= child.height)
+                continue
+            const found = textPieceAt(child, at.x, at.y)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     signal linkActivated(string url)
     signal imageActivated(string url)
 

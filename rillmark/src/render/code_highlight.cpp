@@ -45,6 +45,27 @@ void CodeHighlight::setCode(const QString &code)
     inputTouched();
 }
 
+void CodeHighlight::setCodeSource(BlockTextSource *source)
+{
+    if (_codeSource == source)
+        return;
+    if (_codeSource)
+        disconnect(_codeSource, nullptr, this, nullptr);
+    _codeSource = source;
+    if (source)
+        connect(source, &BlockTextSource::changed, this, &CodeHighlight::readCodeSource);
+    const QString before = _code;
+    readCodeSource();
+    if (_code == before)
+        emit inputChanged();
+}
+
+void CodeHighlight::readCodeSource()
+{
+    if (_codeSource)
+        setCode(_codeSource->text());
+}
+
 void CodeHighlight::setLanguage(const QString &language)
 {
     if (_language == language)

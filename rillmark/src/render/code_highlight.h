@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/block_text_source.h"
 #include "render/code_lines_model.h"
 #include "render/highlight_span.h"
 #include "render/rich_text_lines.h"
@@ -30,6 +31,11 @@ class CodeHighlight : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY inputChanged FINAL)
+    // The code as the document gives it, read here as it changes in place of `code`: a growing
+    // block's text does not pass through the script engine with every chunk.
+    Q_PROPERTY(
+        rillmark::BlockTextSource *codeSource READ codeSource WRITE setCodeSource NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool hasCode READ hasCode NOTIFY inputChanged FINAL)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool closed READ closed WRITE setClosed NOTIFY inputChanged FINAL)
     // Gives the syntax theme.
@@ -47,6 +53,9 @@ public:
 
     QString code() const { return _code; }
     void setCode(const QString &code);
+    BlockTextSource *codeSource() const { return _codeSource; }
+    void setCodeSource(BlockTextSource *source);
+    bool hasCode() const { return !_code.isEmpty(); }
     QString language() const { return _language; }
     void setLanguage(const QString &language);
     bool closed() const { return _closed; }
@@ -77,6 +86,7 @@ private:
     };
 
     CodeHighlighter *highlighter() const;
+    void readCodeSource();
     void inputTouched();
     void refresh();
     void onOutcome(const QString &language, const QString &code, const HighlightOutcome &outcome);
@@ -87,6 +97,7 @@ private:
     void showLines();
 
     QString _code;
+    QPointer<BlockTextSource> _codeSource;
     QString _language;
     bool _closed = false;
     QPointer<RillmarkDocument> _document;

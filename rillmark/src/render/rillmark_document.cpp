@@ -174,7 +174,7 @@ void RillmarkDocument::restart()
         emit countChanged();
     }
     _light.clear();
-    for (BlockItemsModel *model : std::as_const(_partModels))
+    for (QObject *model : std::as_const(_partModels))
         model->deleteLater();
     _partModels.clear();
     ++_generation;
@@ -194,8 +194,9 @@ struct RillmarkDocument::Content {
     std::unordered_map<int, BuiltPart> parts;
     std::unordered_map<int, BuiltRows> tableRows;
     std::unordered_map<int, BuiltParagraph> paragraphs;
-    // The list models the rows' views read (rows hold them), owned by no document while held here.
-    QHash<QString, BlockItemsModel *> partModels;
+    // The list models and text sources the rows' views read (rows hold them), owned by no document
+    // while held here.
+    QHash<QString, QObject *> partModels;
     // The settings the rows were built with.
     bool repair = true;
     bool imageGroups = false;
@@ -210,7 +211,7 @@ void RillmarkDocument::ContentDeleter::operator()(Content *content) const
     if (!content)
         return;
     // Views made from the rows may still be going away.
-    for (BlockItemsModel *model : std::as_const(content->partModels))
+    for (QObject *model : std::as_const(content->partModels))
         model->deleteLater();
     delete content;
 }
@@ -239,7 +240,7 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
     content->paragraphs = std::exchange(_paragraphs, {});
     // The rows' views hold these models: they go with the rows, or this document's end frees them.
     content->partModels = std::exchange(_partModels, {});
-    for (BlockItemsModel *model : std::as_const(content->partModels)) {
+    for (QObject *model : std::as_const(content->partModels)) {
         // Without a parent the QML engine would otherwise count a model it reads as its own.
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         model->setParent(nullptr);
@@ -274,10 +275,10 @@ bool RillmarkDocument::adoptContent(ContentPtr content)
     _parts = std::move(content->parts);
     _tableRows = std::move(content->tableRows);
     _paragraphs = std::move(content->paragraphs);
-    for (BlockItemsModel *model : std::as_const(_partModels))
+    for (QObject *model : std::as_const(_partModels))
         model->deleteLater();
     _partModels = std::exchange(content->partModels, {});
-    for (BlockItemsModel *model : std::as_const(_partModels))
+    for (QObject *model : std::as_const(_partModels))
         model->setParent(this);
     // The rows come with the settings they were built with; a view that sets others builds again.
     const bool settingsChange = content->repair != _repair || content->imageGroups != _imageGroups ||
@@ -663,7 +664,7 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
 {
     QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
     if (node.kind() == NodeKind::Paragraph) {
-        if (const auto image = matchStandaloneImage(text.trimmed())) {
+        if (const auto image = matchStandaloneImage(QStringView(text).trimmed())) {
             block.insert(u"kind"_s, u"image"_s);
             block.insert(u"url"_s, image->url);
             block.insert(u"alt"_s, image->alt);
@@ -978,10 +979,18 @@ void RillmarkDocument::dropPartModelsOf(const QString &key)
 
 BlockItemsModel *RillmarkDocument::partModel(const QString &path)
 {
-    BlockItemsModel *&model = _partModels[path];
+    QObject *&model = _partModels[path];
     if (!model)
         model = new BlockItemsModel(this);
-    return model;
+    return static_cast<BlockItemsModel *>(model);
+}
+
+BlockTextSource *RillmarkDocument::textSource(const QString &path)
+{
+    QObject *&source = _partModels[path];
+    if (!source)
+        source = new BlockTextSource(this);
+    return static_cast<BlockTextSource *>(source);
 }
 
 namespace {
@@ -1036,6 +1045,16 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         BlockItemsModel *rows = partModel(path + u"/rows"_s);
         rows->setItems(out.value(u"rows"_s).toList(), settledEntries(out, u"rows"_s, shown));
         out.insert(u"rows"_s, QVariant::fromValue<QObject *>(rows));
+    } else if (kind == u"paragraph" || kind == u"heading") {
+        // The rich text and a code block's code as sources that the block's view reads in C++: the
+        // script engine is not handed a copy of a growing block's text with every chunk.
+        BlockTextSource *html = textSource(path + u"/html"_s);
+        html->setText(out.take(u"html"_s).toString());
+        out.insert(u"htmlSource"_s, QVariant::fromValue<QObject *>(html));
+    } else if (kind == u"code") {
+        BlockTextSource *code = textSource(path + u"/code"_s);
+        code->setText(out.take(u"code"_s).toString());
+        out.insert(u"codeSource"_s, QVariant::fromValue<QObject *>(code));
     } else if (kind == u"quote") {
         out.insert(u"children"_s, lightChildren(out.value(u"children"_s).toList(), path));
     } else if (kind == u"list") {
@@ -1064,9 +1083,12 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
                     u"paragraph"_s) {
                 entry.remove(u"children"_s);
                 entry.insert(u"kind"_s, u"text"_s);
-                entry.insert(
-                    u"text"_s,
-                    lightForm(children[0], itemPath + u'/' + children[0].toMap().value(u"id"_s).toString()));
+                // The paragraph's text source stands in the item itself, beside the paragraph.
+                QVariantMap text =
+                    lightForm(children[0], itemPath + u'/' + children[0].toMap().value(u"id"_s).toString())
+                        .toMap();
+                entry.insert(u"textSource"_s, text.take(u"htmlSource"_s));
+                entry.insert(u"text"_s, text);
             } else {
                 entry.insert(u"kind"_s, u"blocks"_s);
                 entry.insert(u"children"_s, lightChildren(children, itemPath));

@@ -2,6 +2,7 @@
 
 #include "parser/incremental_stream.h"
 #include "render/block_items_model.h"
+#include "render/block_text_source.h"
 #include "render/inline_html.h"
 #include "render/inline_object_source.h"
 #include "render/reveal_clock.h"
@@ -257,6 +258,8 @@ private:
     QVariant lightForm(const QVariant &full, const QString &path);
     QVariant lightChildren(const QVariantList &children, const QString &path);
     BlockItemsModel *partModel(const QString &path);
+    // The source of a block's growing text at a place in the tree (its rich text or code).
+    BlockTextSource *textSource(const QString &path);
     // Frees the list models of a row that goes (their views go with it).
     void dropPartModelsOf(const QString &key);
     struct Light {
@@ -265,7 +268,7 @@ private:
         QList<Light> items; // a list's items, by place
     };
     QHash<QString, Light> _light;
-    QHash<QString, BlockItemsModel *> _partModels;
+    QHash<QString, QObject *> _partModels; // list models and text sources, by place
     QTimer _rebuildTimer;
     std::unique_ptr<RevealClock> _ownClock;
     RevealClock *_clock = nullptr;

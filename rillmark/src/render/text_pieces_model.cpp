@@ -1,5 +1,6 @@
 #include "render/text_pieces_model.h"
 
+#include "render/common_prefix.h"
 #include "render/flat_html_walk.h"
 #include "render/text_geometry.h"
 
@@ -44,19 +45,19 @@ QString closingOf(QStringView open)
 // The units `html` begins with as `before` did, ending where neither a tag nor an entity is open.
 qsizetype alikeUnits(QStringView before, QStringView html)
 {
-    const qsizetype n = std::min(before.size(), html.size());
-    qsizetype same = 0;
-    while (same < n && before[same] == html[same])
-        ++same;
+    qsizetype same = commonPrefixLength(before, html);
     if (same == 0)
         return 0;
     const QStringView head = html.first(same);
     const qsizetype tag = head.lastIndexOf(u'<');
     if (tag >= 0 && head.indexOf(u'>', tag) < 0)
         same = tag;
-    const qsizetype entity = head.first(same).lastIndexOf(u'&');
-    if (entity >= 0 && head.first(same).indexOf(u';', entity) < 0)
-        same = entity;
+    // An entity is a few units long: only the last ones can hold one still open.
+    constexpr qsizetype kLongestEntity = 16;
+    const qsizetype from = std::max<qsizetype>(0, same - kLongestEntity);
+    const qsizetype near = head.sliced(from, same - from).lastIndexOf(u'&');
+    if (near >= 0 && head.sliced(from + near, same - from - near).indexOf(u';') < 0)
+        same = from + near;
     return same;
 }
 
@@ -98,6 +99,31 @@ QHash<int, QByteArray> TextPiecesModel::roleNames() const
 }
 
 void TextPiecesModel::setHtml(const QString &html)
+{
+    _ownHtml = html;
+    if (!_htmlSource)
+        showHtml(html);
+}
+
+void TextPiecesModel::setHtmlSource(BlockTextSource *source)
+{
+    if (_htmlSource == source)
+        return;
+    if (_htmlSource)
+        disconnect(_htmlSource, nullptr, this, nullptr);
+    _htmlSource = source;
+    if (source)
+        connect(source, &BlockTextSource::changed, this, &TextPiecesModel::readHtmlSource);
+    emit htmlSourceChanged();
+    readHtmlSource();
+}
+
+void TextPiecesModel::readHtmlSource()
+{
+    showHtml(_htmlSource ? _htmlSource->text() : _ownHtml);
+}
+
+void TextPiecesModel::showHtml(const QString &html)
 {
     if (html == _html)
         return;

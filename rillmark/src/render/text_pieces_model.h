@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/block_text_source.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QQuickItem>
@@ -20,6 +22,11 @@ class TextPiecesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged FINAL)
+    // The rich text as the document gives it, read here as it changes: a growing paragraph's text
+    // does not pass through the script engine with every chunk. While a source is given, `html` reads
+    // its text and what is written to it waits.
+    Q_PROPERTY(rillmark::BlockTextSource *htmlSource READ htmlSource WRITE setHtmlSource NOTIFY
+                   htmlSourceChanged FINAL)
     // Units at the beginning of `html` that later text leaves as they are.
     Q_PROPERTY(int settled READ settled WRITE setSettled NOTIFY htmlChanged FINAL)
     // Units at the beginning of `html` that the next text is expected to begin with too (the words
@@ -49,6 +56,8 @@ public:
 
     QString html() const { return _html; }
     void setHtml(const QString &html);
+    BlockTextSource *htmlSource() const { return _htmlSource; }
+    void setHtmlSource(BlockTextSource *source);
     int settled() const { return _settled; }
     void setSettled(int settled);
     int steady() const { return _steadyHint; }
@@ -63,6 +72,7 @@ public:
 
 signals:
     void htmlChanged();
+    void htmlSourceChanged();
     void likeChanged();
     void countChanged();
     void tailShiftChanged();
@@ -72,6 +82,8 @@ private slots:
     void restart();
 
 private:
+    void showHtml(const QString &html);
+    void readHtmlSource();
     void showTail();
     void tryCut();
     qsizetype steadyEnd() const
@@ -81,6 +93,8 @@ private:
     }
 
     QString _html;
+    QString _ownHtml; // written to `html`, shown while no source is given
+    QPointer<BlockTextSource> _htmlSource;
     int _settled = 0;
     qsizetype _alike = 0; // units the text began with as the one before it did, outside markup
     int _steadyHint = -1;

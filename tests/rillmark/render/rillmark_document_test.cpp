@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -640,6 +641,79 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkGrowingParts,
                          ::testing::Values(GrowingPart{"table", "rows", tableRow, 40},
                                            GrowingPart{"list", "items", listItem, 39},
                                            GrowingPart{"ordered_list", "items", orderedItem, 39}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// The longest text among what a row's view takes as script values: the row's map and lists and the
+// entries of the list models in it, but not the text sources, which the views read in C++.
+qsizetype longestScriptText(const QVariant &value)
+{
+    qsizetype longest = 0;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::QVariantMap:
+        for (const QVariant &part : *static_cast<const QVariantMap *>(value.constData()))
+            longest = std::max(longest, longestScriptText(part));
+        return longest;
+    case QMetaType::QVariantList:
+        for (const QVariant &part : *static_cast<const QVariantList *>(value.constData()))
+            longest = std::max(longest, longestScriptText(part));
+        return longest;
+    case QMetaType::QObjectStar:
+        if (auto *model = qobject_cast<rillmark::BlockItemsModel *>(value.value<QObject *>()))
+            for (const QVariant &entry : model->items())
+                longest = std::max(longest, longestScriptText(entry));
+        return longest;
+    default:
+        return 0;
+    }
+}
+
+struct GrowingText {
+    const char *name;
+    const char *lead; // each line's beginning
+    const char *open; // the block's first line, if any
+};
+
+class RillmarkDocumentGrowingBlock : public ::testing::TestWithParam<GrowingText> {};
+
+// A block that grows to many kilobytes (a quote's paragraph, a code block, a paragraph, a list item's
+// paragraph) hands its view the same few short values with every chunk: its text goes through the
+// text source the view reads in C++, which holds all of it.
+TEST_P(RillmarkDocumentGrowingBlock, HandsItsViewNoScriptTextThatGrowsWithIt)
+{
+    QString text = QString::fromUtf8(GetParam().open);
+    int lines = 0;
+    while (text.size() < 20000)
+        text += QString::fromUtf8(GetParam().lead) +
+                u"words of line %1 with *some* `code` in them\n"_s.arg(lines++);
+    RillmarkDocument doc;
+    doc.setAnimate(false);
+    qsizetype longest = 0;
+    for (qsizetype at = 0; at < text.size(); at += 80) {
+        doc.append(text.mid(at, 80));
+        doc.flush();
+        for (int row = 0; row < doc.count(); ++row)
+            longest =
+                std::max(longest, longestScriptText(doc.data(doc.index(row), RillmarkDocument::BlockRole)));
+    }
+    ASSERT_EQ(doc.count(), 1);
+    EXPECT_LT(longest, 1000);
+    // The source the view reads holds the whole block.
+    const QString last = u"line %1 "_s.arg(lines - 1);
+    bool found = false;
+    for (const auto *source : doc.findChildren<rillmark::BlockTextSource *>())
+        found = found || source->text().contains(last);
+    EXPECT_TRUE(found);
+}
+
+const GrowingText kGrowingBlocks[] = {
+    {"quote", "> ", ""},
+    {"code", "", "```cpp\n"},
+    {"paragraph", "", ""},
+    {"listItem", "  ", "- The item\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkDocumentGrowingBlock, ::testing::ValuesIn(kGrowingBlocks),
                          [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -462,6 +462,60 @@ TEST_F(RillmarkView, AOneParagraphItemIsItsMarkerHoldingItsText)
     check({u"one"_s, u"two"_s, u"three"_s});
 }
 
+// The pointer over a link in a paragraph shows the pointing hand, elsewhere the arrow, with the view's
+// own hover handlers however many text pieces it shows.
+TEST_F(RillmarkView, TheLinkCursorFollowsThePointerWithTheViewsOwnHandlers)
+{
+    QString markdown;
+    for (int i = 0; i < 30; ++i)
+        markdown += u"Paragraph %1 says [a link](https://example.com/%1) and more words.\n\n"_s.arg(i);
+    show(markdown);
+    auto *view = find<QQuickItem>(u"view"_s);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(all(u"blockText"_s).size(), 30);
+    int hoverHandlers = 0;
+    const std::function<void(QObject *)> count = [&](QObject *object) {
+        hoverHandlers += object->inherits("QQuickHoverHandler") ? 1 : 0;
+        for (QObject *child : object->children())
+            count(child);
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            for (QQuickItem *child : item->childItems())
+                if (child->parent() != object)
+                    count(child);
+    };
+    count(view);
+    EXPECT_EQ(hoverHandlers, 2);
+
+    QQuickItem *third = all(u"blockText"_s).value(2);
+    ASSERT_NE(third, nullptr);
+    // The pointer comes to the point and moves on by a pixel, as a hand moving over the text does.
+    const auto cursorAt = [&](QPointF inText) {
+        const QPoint at = third->mapToScene(inText).toPoint();
+        QTest::mouseMove(&window(), at);
+        QTest::mouseMove(&window(), at + QPoint(1, 0));
+        QCoreApplication::processEvents();
+        return window().cursor().shape();
+    };
+    // The link stands after "Paragraph 2 says ": find a point on it and one on the plain words.
+    QPointF onLink(-1, -1);
+    QPointF onWords(-1, -1);
+    const qreal midLine = 10;
+    for (qreal x = 1; x < third->width() && (onLink.x() < 0 || onWords.x() < 0); x += 2) {
+        QString found;
+        QMetaObject::invokeMethod(third, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, midLine));
+        if (found.isEmpty() && onWords.x() < 0)
+            onWords = QPointF(x, midLine);
+        if (!found.isEmpty() && onLink.x() < 0)
+            onLink = QPointF(x, midLine);
+    }
+    ASSERT_GE(onLink.x(), 0);
+    ASSERT_GE(onWords.x(), 0);
+    EXPECT_TRUE(osvara::test::waitFor([&] { return cursorAt(onLink) == Qt::PointingHandCursor; }));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return cursorAt(onWords) == Qt::ArrowCursor; }));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return cursorAt(onLink) == Qt::PointingHandCursor; }));
+}
+
 // A list that grows by many items at once makes a few of them per frame until all show; so does a
 // table's rows.
 TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)

@@ -1,5 +1,7 @@
 #include "feature/chat/view/markdown_sanitizer.h"
 
+#include "feature/chat/view/growing_text.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -99,7 +101,7 @@ void MarkdownSanitizer::reset()
 
 QString MarkdownSanitizer::clean(const QString &text, bool streaming)
 {
-    if (_kept > text.size() || QStringView(text).first(_kept) != QStringView(_raw).first(_kept))
+    if (!beginsWithPrefixOf(text, _raw, _kept))
         reset();
     // The previous text is held, not its kept part copied: a streamed answer's revision is up to
     // hundreds of kilobytes and comes several times a second.

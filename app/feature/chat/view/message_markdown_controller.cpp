@@ -1,6 +1,7 @@
 #include "feature/chat/view/message_markdown_controller.h"
 
 #include "feature/chat/view/chat_inline_image_provider.h"
+#include "feature/chat/view/growing_text.h"
 #include "feature/chat/view/markdown_handover.h"
 #include "feature/chat/view/markdown_text.h"
 
@@ -310,10 +311,12 @@ void MessageMarkdownController::syncStreamingText(const QString &text)
         resetStream(text);
         return;
     }
-    if (text == _streamedText)
+    if (text.size() == _streamedText.size() && text == _streamedText) {
+        _streamedText = text;
         return;
-    if (text.startsWith(_streamedText)) {
-        _document.append(text.mid(_streamedText.size()));
+    }
+    if (extendsText(text, _streamedText)) {
+        _document.append(text.sliced(_streamedText.size()));
         _streamedText = text;
         return;
     }

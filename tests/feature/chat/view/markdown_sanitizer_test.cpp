@@ -74,6 +74,38 @@ TEST(MarkdownSanitizer, ATextThatStopsExtendingThePreviousOneStartsAgain)
     EXPECT_EQ(sanitizer.clean(u"text\n![x](y)\nmore"_s, true), u"text\nImage unavailable\nmore"_s);
 }
 
+// A long text whose complete lines change far before its end (a fence opened on its first line, an
+// image line made whole) is cleaned as the whole text is, not from the lines kept for the old one.
+TEST(MarkdownSanitizer, ALongTextChangedFarBeforeItsEndIsCleanedAgain)
+{
+    QString lines;
+    for (int i = 0; i < 30; ++i)
+        lines += u"A line of words number %1 that cleans to itself.\n"_s.arg(i);
+    const QString text = u"Intro\n"_s + lines + u"![x](y)\nopen"_s;
+    const QString edits[] = {u"```\n"_s + lines + u"![x](y)\nopen more"_s,
+                             u"Intro\n"_s + lines + u"![x](https://example.com/y.png)\nopen more"_s,
+                             u"Intrx\n"_s + lines + u"![x](y)\nopen"_s};
+    for (const QString &edited : edits) {
+        SCOPED_TRACE(edited.left(8).toStdString());
+        MarkdownSanitizer sanitizer;
+        ASSERT_EQ(sanitizer.clean(text, true), sanitizeMarkdownText(text, true));
+        EXPECT_EQ(sanitizer.clean(edited, true), sanitizeMarkdownText(edited, true));
+    }
+}
+
+// A text growing over one buffer (each revision a longer string over the same characters) is cleaned
+// as the whole text is and, while nothing changes, comes back as that string.
+TEST(MarkdownSanitizer, ATextGrowingOverOneBufferCleansAsTheWholeText)
+{
+    for (const QString &answer : {kAnswer, kLateChange}) {
+        MarkdownSanitizer sanitizer;
+        for (qsizetype at = 1; at <= answer.size(); at += 3) {
+            const QString prefix = QString::fromRawData(answer.constData(), at);
+            ASSERT_EQ(sanitizer.clean(prefix, true), sanitizeMarkdownText(prefix, true)) << "at " << at;
+        }
+    }
+}
+
 TEST(MarkdownSanitizer, TheLastLineIsSparedOnlyWhileStreaming)
 {
     MarkdownSanitizer sanitizer;

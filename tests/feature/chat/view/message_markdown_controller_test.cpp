@@ -1,4 +1,5 @@
 #include "feature/chat/view/markdown_handover.h"
+#include "feature/chat/view/markdown_text.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "wait.h"
 
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,85 @@ TEST_F(Controller, TextThatStopsExtendingResetsTheStreamOnce)
     EXPECT_EQ(c.streamGeneration(), generation + 1);
     EXPECT_EQ(c.document()->text(), u"Look\nImage unavailable"_s);
     EXPECT_FALSE(c.document()->streaming());
+}
+
+// A streamed text that stops extending what was fed, wherever it differs (far before its end, near
+// it, or a new answer in its place), is shown as it is, in a new stream; one that extends it, in the
+// same buffer or a new one, is fed as an increment.
+struct NextText {
+    const char *name;
+    std::function<QString(const QString &)> next;
+    bool restarts;
+};
+
+class ControllerNextText : public Controller, public ::testing::WithParamInterface<NextText> {};
+
+TEST_P(ControllerNextText, ShowsTheNewTextAndRestartsOnlyWhenItStopsExtending)
+{
+    QString first;
+    for (int i = 0; i < 40; ++i)
+        first += u"Line %1 of the answer, with a few words.\n"_s.arg(i);
+    first += u"The open last line"_s;
+    start(first, true);
+    const int generation = c.streamGeneration();
+    const QString next = GetParam().next(first);
+    update(next, true);
+    EXPECT_EQ(c.document()->text(), next);
+    EXPECT_EQ(c.displayText(), next);
+    EXPECT_EQ(c.streamGeneration(), generation + (GetParam().restarts ? 1 : 0));
+    // The next growth goes on from the new text.
+    update(next + u" and more"_s, true);
+    EXPECT_EQ(c.document()->text(), next + u" and more"_s);
+    EXPECT_EQ(c.streamGeneration(), generation + (GetParam().restarts ? 1 : 0));
+}
+
+// Each case edits a copy of the text it is given.
+QString edited(QString text, const QString &from, const QString &to)
+{
+    return text.replace(from, to);
+}
+
+const NextText kNextTexts[] = {
+    {"grownInANewBuffer", [](const QString &t) -> QString { return t + u" grows"_s; }, false},
+    {"editedNearTheStart",
+     [](const QString &t) -> QString { return edited(t, u"Line 1 "_s, u"Line one "_s) + u" grows"_s; }, true},
+    {"editedBeforeTheOpenLine",
+     [](const QString &t) -> QString { return edited(t, u"Line 39 "_s, u"Line 3x "_s) + u" grows"_s; }, true},
+    {"sameLengthEditedFarFromTheEnd",
+     [](const QString &t) -> QString { return QString(t).replace(2, 1, u'X'); }, true},
+    {"aNewAnswer", [](const QString &) -> QString { return u"Another answer"_s; }, true},
+    {"aNewLongerAnswer", [](const QString &t) -> QString { return QString(t.size() + 10, u'z'); }, true},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, ControllerNextText, ::testing::ValuesIn(kNextTexts),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// A growing text handed on over one buffer, each revision a longer string over the same characters,
+// is fed as increments and shows the whole text, also once a line of it was cleaned (an image line
+// that cannot show).
+TEST(MessageMarkdownController, ATextGrowingOverOneBufferIsFedAsIncrements)
+{
+    for (const QString &first : {u"# Notes\n"_s, u"![bad](relative.png)\n"_s}) {
+        SCOPED_TRACE(first.toStdString());
+        QString answer = first;
+        for (int i = 0; i < 200; ++i)
+            answer += u"Word %1 of a line that cleans to itself.\n"_s.arg(i);
+        MessageMarkdownController c;
+        c.classBegin();
+        c.setText(QString::fromRawData(answer.constData(), first.size() + 3));
+        c.setIsStreaming(true);
+        c.componentComplete();
+        c.flush();
+        const int generation = c.streamGeneration();
+        for (qsizetype at = first.size() + 3; at < answer.size(); at += 61) {
+            c.setText(QString::fromRawData(answer.constData(), at));
+            c.flush();
+        }
+        c.setText(answer);
+        c.flush();
+        EXPECT_EQ(c.streamGeneration(), generation);
+        EXPECT_EQ(c.displayText(), osvara::chat::sanitizeMarkdownText(answer, true));
+        EXPECT_EQ(c.document()->text(), c.displayText());
+    }
 }
 
 TEST_F(Controller, EmptyStreamingTextOpensAStreamWithNothing)
