@@ -49,16 +49,25 @@ function(osvara_add_qml_module target)
         DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
         NO_PLUGIN_OPTIONAL)
     osvara_target_defaults(${target})
-    # Generated code (the QML cache, the type registrations, moc's calls with their `_id` and `_a`)
-    # shadows names: those sources go without -Wshadow, one a compile, while the module's own
-    # sources keep it and may share unity batches.
+    # The QML cache's generated functions shadow their own parameters (nested lambdas over one
+    # `aotContext`), so its sources compile in an object library of their own without -Wshadow,
+    # batched apart from the module's own sources, which keep it; its objects stay in the module's
+    # archive, so an executable that also links a shared library holding them takes one copy.
     get_target_property(module_sources ${target} SOURCES)
-    foreach(src IN LISTS module_sources)
-        string(FIND "${src}" "${CMAKE_CURRENT_BINARY_DIR}/" in_binary_dir)
-        if(src MATCHES "/\\.rcc/qmlcache/" OR in_binary_dir EQUAL 0)
-            set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wno-shadow)
-        endif()
-    endforeach()
+    set(cache_sources ${module_sources})
+    list(FILTER cache_sources INCLUDE REGEX "/\\.rcc/qmlcache/")
+    if(cache_sources)
+        list(REMOVE_ITEM module_sources ${cache_sources})
+        set_property(TARGET ${target} PROPERTY SOURCES ${module_sources})
+        add_library(${target}_qmlunits OBJECT ${cache_sources})
+        osvara_target_defaults(${target}_qmlunits NO_SHADOW)
+        target_link_libraries(${target}_qmlunits PRIVATE Qt6::Qml)
+        # Their cost is mostly the headers they share: sixteen to a batch take a quarter less than eight.
+        set_target_properties(${target}_qmlunits PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+            UNITY_BUILD_BATCH_SIZE 16)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_qmlunits>)
+    endif()
+    # moc's calls name their parameter `_id`, which shadows a member of that name.
     set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
         APPEND PROPERTY COMPILE_OPTIONS -Wno-shadow)
     # The generated type registrations include a header by its file name alone, so the folder of
