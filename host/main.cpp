@@ -5,6 +5,7 @@
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
 #include "core/async/qt_scheduler.h"
+#include "core/async/thread_cpu_time.h"
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
 #include "core/engine/idle_collection.h"
@@ -31,7 +32,6 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <memory>
 
@@ -56,14 +56,6 @@ void installNetwork(QQmlEngine &engine)
         osvara::shared::AppNetworkAccessFactory::installWithFixturePictures(engine, pictures);
 }
 
-// The UI thread's CPU time in milliseconds: what a frame costs it, whatever else the machine runs.
-double uiThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // After a burst of busy frames (older pages merged, rows made as the list scrolls, a streamed
 // answer) and a quiet moment, the script engine's garbage is collected and the heap's free pages
 // go back to the system.
@@ -74,7 +66,7 @@ struct IdleMemory {
     {
         // Emitted on the UI thread once per frame in every render loop.
         QObject::connect(&window, &QQuickWindow::afterAnimating, &clock, [this] {
-            const double now = uiThreadCpuMs();
+            const double now = osvara::core::threadCpuMs();
             collection.noteFrame(now - lastFrameCpuMs);
             lastFrameCpuMs = now;
         });
@@ -82,7 +74,7 @@ struct IdleMemory {
 
     osvara::core::QtScheduler clock; // its timers and the frames' connection end with it
     osvara::core::IdleCollection collection;
-    double lastFrameCpuMs = uiThreadCpuMs();
+    double lastFrameCpuMs = osvara::core::threadCpuMs();
 };
 
 } // namespace

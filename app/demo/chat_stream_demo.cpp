@@ -1,5 +1,6 @@
 #include "demo/chat_stream_demo.h"
 
+#include "core/async/thread_cpu_time.h"
 #include "demo/frame_stats.h"
 #include "demo/long_conversation.h"
 #include "feature/chat/controller/chat_render_item_model.h"
@@ -15,7 +16,6 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -64,14 +64,6 @@ QString isoAt(qint64 ms)
 QString isoNow(const core::Scheduler &clock)
 {
     return isoAt(clock.nowMilliseconds());
-}
-
-// The UI thread's CPU time, which the other work of a loaded machine does not inflate.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 QString spread(const Distribution &d)
@@ -342,7 +334,7 @@ void ChatStreamDemo::feed()
 {
     QElapsedTimer work;
     work.start();
-    const double cpuBefore = threadCpuMs();
+    const double cpuBefore = core::threadCpuMs();
     core::JsonObject payload;
     payload.insert(u"conversationId"_s, kConversation);
     payload.insert(u"streamPartId"_s, u"demo-part"_s);
@@ -372,7 +364,7 @@ void ChatStreamDemo::feed()
         QTimer::singleShot(1000, this, &ChatStreamDemo::finish);
     }
     _updateMs.push_back(double(work.nsecsElapsed()) / 1e6);
-    _updateCpuMs.push_back(threadCpuMs() - cpuBefore);
+    _updateCpuMs.push_back(core::threadCpuMs() - cpuBefore);
     _frameUpdateMs += _updateMs.back();
     // Read after the update is timed: the probe walks the process's pages (several ms at 10,000
     // rows), which is the demo's cost, not the chat's.

@@ -1,9 +1,10 @@
 #include "demo/ui_thread_frame_clock.h"
 
+#include "core/async/thread_cpu_time.h"
+
 #include <QEvent>
 #include <QQuickWindow>
 #include <QThread>
-#include <ctime>
 
 namespace osvara::demo {
 
@@ -19,9 +20,7 @@ UiThreadFrameClock::~UiThreadFrameClock()
 
 double UiThreadFrameClock::threadCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    return core::threadCpuMs();
 }
 
 void UiThreadFrameClock::start()

@@ -311,7 +311,7 @@ void MessageMarkdownController::syncStreamingText(const QString &text)
         resetStream(text);
         return;
     }
-    if (text.size() == _streamedText.size() && text == _streamedText) {
+    if (text == _streamedText) {
         _streamedText = text;
         return;
     }
