@@ -3,6 +3,7 @@
 // catalog's columns at 759 and 760, the browse pages, the collection's pager and its page, and the
 // storefront in the light and the dark theme. Any QML warning fails; each state leaves a picture.
 #include "core/routes/route_keys.h"
+#include "core/theme/app_theme.h"
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/model/storefront_browse.h"
 #include "feature/store/view/discover_page_controller.h"
@@ -80,6 +81,8 @@ protected:
     }
     QQuickItem *loadPage(QSize size = {1180, 1400})
     {
+        // The page lies on the window's ground, as in the app.
+        onWindowMade([](QQuickWindow &w) { w.setColor(core::AppTheme::firstFrameBackground()); });
         return load("import QtQuick\nimport Osvara.Store\nDiscoverPage {}",
                     {{u"controller"_s, QVariant::fromValue(page.get())}}, size);
     }
@@ -1238,6 +1241,42 @@ TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
     // Texts on the page's own grounds; those on cover art keep the art's colours.
     expectThemedTexts({u"Discover"_s, u"Your collection"_s, u"Explore"_s, u"Mail Desk"_s});
     saveThemed(u"discover"_s);
+}
+
+// Visible square-cornered rectangles of an opaque colour at or below `item` that cover the whole of
+// `area` in the scene.
+int opaqueGroundsOver(QQuickItem *item, const QRectF &area)
+{
+    if (!item->isVisible() || item->opacity() < 1.0)
+        return 0;
+    int grounds = 0;
+    if (item->inherits("QQuickRectangle") && item->property("radius").toReal() == 0 &&
+        item->property("color").value<QColor>().alpha() == 255 &&
+        item->mapRectToScene(item->boundingRect()).contains(area))
+        ++grounds;
+    for (QQuickItem *child : item->childItems())
+        grounds += opaqueGroundsOver(child, area);
+    return grounds;
+}
+
+TEST_P(DiscoverThemes, ThePageShadesItsAreaOnceOnItsHostsGround)
+{
+    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.Store", "DiscoverPageController",
+                              "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    QQuickItem *discoverPage = named(u"discoverPage"_s);
+    ASSERT_TRUE(discoverPage);
+    const QRectF area = discoverPage->mapRectToScene(discoverPage->boundingRect());
+    // The host's ground and nothing else opaque across the whole page, on the home and the results.
+    EXPECT_EQ(opaqueGroundsOver(window().contentItem(), area), 1);
+    type(u"a"_s);
+    window().grabWindow();
+    ASSERT_FALSE(cardsUnder(u"discoverCatalog"_s).isEmpty());
+    EXPECT_EQ(opaqueGroundsOver(window().contentItem(), area), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DiscoverThemes, test::themeCases(), test::themeCaseName);
