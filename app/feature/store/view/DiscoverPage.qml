@@ -35,6 +35,8 @@ Page {
 
     header: DesktopSectionToolbar {
         title: "Discover"
+        // Over the same ground as the page.
+        color: "transparent"
     }
 
     Connections {

@@ -1243,20 +1243,20 @@ TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
     saveThemed(u"discover"_s);
 }
 
-// Visible square-cornered rectangles of an opaque colour at or below `item` that cover the whole of
-// `area` in the scene.
-int opaqueGroundsOver(QQuickItem *item, const QRectF &area)
+// The visible square-cornered rectangles of an opaque colour at or below `item`, in the scene.
+struct OpaqueRectangle {
+    QRectF area;
+    QColor color;
+};
+void collectOpaqueRectangles(QQuickItem *item, QList<OpaqueRectangle> &out)
 {
     if (!item->isVisible() || item->opacity() < 1.0)
-        return 0;
-    int grounds = 0;
-    if (item->inherits("QQuickRectangle") && item->property("radius").toReal() == 0 &&
-        item->property("color").value<QColor>().alpha() == 255 &&
-        item->mapRectToScene(item->boundingRect()).contains(area))
-        ++grounds;
+        return;
+    const QColor color = item->property("color").value<QColor>();
+    if (item->inherits("QQuickRectangle") && item->property("radius").toReal() == 0 && color.alpha() == 255)
+        out << OpaqueRectangle{item->mapRectToScene(item->boundingRect()), color};
     for (QQuickItem *child : item->childItems())
-        grounds += opaqueGroundsOver(child, area);
-    return grounds;
+        collectOpaqueRectangles(child, out);
 }
 
 TEST_P(DiscoverThemes, ThePageShadesItsAreaOnceOnItsHostsGround)
@@ -1271,12 +1271,27 @@ TEST_P(DiscoverThemes, ThePageShadesItsAreaOnceOnItsHostsGround)
     QQuickItem *discoverPage = named(u"discoverPage"_s);
     ASSERT_TRUE(discoverPage);
     const QRectF area = discoverPage->mapRectToScene(discoverPage->boundingRect());
-    // The host's ground and nothing else opaque across the whole page, on the home and the results.
-    EXPECT_EQ(opaqueGroundsOver(window().contentItem(), area), 1);
+    const QColor ground = core::AppColors::getThemeColor(dark()).background;
+    // The host's ground alone covers the page, and no band across the page shades the ground's colour
+    // again over it, on the home and on the results.
+    const auto expectOneGround = [&](const char *shown) {
+        QList<OpaqueRectangle> rectangles;
+        collectOpaqueRectangles(window().contentItem(), rectangles);
+        qsizetype covering = 0;
+        qsizetype groundBands = 0;
+        for (const OpaqueRectangle &r : std::as_const(rectangles)) {
+            covering += r.area.contains(area) ? 1 : 0;
+            const bool band = r.area.left() <= area.left() && r.area.right() >= area.right();
+            groundBands += band && r.color == ground ? 1 : 0;
+        }
+        EXPECT_EQ(covering, 1) << shown;
+        EXPECT_EQ(groundBands, 1) << shown;
+    };
+    expectOneGround("home");
     type(u"a"_s);
     window().grabWindow();
     ASSERT_FALSE(cardsUnder(u"discoverCatalog"_s).isEmpty());
-    EXPECT_EQ(opaqueGroundsOver(window().contentItem(), area), 1);
+    expectOneGround("results");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DiscoverThemes, test::themeCases(), test::themeCaseName);
