@@ -29,12 +29,14 @@ Page {
         search.forceActiveFocus()
     }
 
-    background: Rectangle {
-        color: QentTheme.colors.background
-    }
+    // The page lies on the shell's ground, which is already this colour: a ground of its own would
+    // shade every pixel of the page twice.
+    background: null
 
     header: DesktopSectionToolbar {
         title: "Discover"
+        // Over the same ground as the page.
+        color: "transparent"
     }
 
     Connections {

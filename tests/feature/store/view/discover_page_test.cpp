@@ -3,6 +3,7 @@
 // catalog's columns at 759 and 760, the browse pages, the collection's pager and its page, and the
 // storefront in the light and the dark theme. Any QML warning fails; each state leaves a picture.
 #include "core/routes/route_keys.h"
+#include "core/theme/app_theme.h"
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/model/storefront_browse.h"
 #include "feature/store/view/discover_page_controller.h"
@@ -80,6 +81,8 @@ protected:
     }
     QQuickItem *loadPage(QSize size = {1180, 1400})
     {
+        // The page lies on the window's ground, as in the app.
+        onWindowMade([](QQuickWindow &w) { w.setColor(core::AppTheme::firstFrameBackground()); });
         return load("import QtQuick\nimport Osvara.Store\nDiscoverPage {}",
                     {{u"controller"_s, QVariant::fromValue(page.get())}}, size);
     }
@@ -1238,6 +1241,57 @@ TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
     // Texts on the page's own grounds; those on cover art keep the art's colours.
     expectThemedTexts({u"Discover"_s, u"Your collection"_s, u"Explore"_s, u"Mail Desk"_s});
     saveThemed(u"discover"_s);
+}
+
+// The visible square-cornered rectangles of an opaque colour at or below `item`, in the scene.
+struct OpaqueRectangle {
+    QRectF area;
+    QColor color;
+};
+void collectOpaqueRectangles(QQuickItem *item, QList<OpaqueRectangle> &out)
+{
+    if (!item->isVisible() || item->opacity() < 1.0)
+        return;
+    const QColor color = item->property("color").value<QColor>();
+    if (item->inherits("QQuickRectangle") && item->property("radius").toReal() == 0 && color.alpha() == 255)
+        out << OpaqueRectangle{item->mapRectToScene(item->boundingRect()), color};
+    for (QQuickItem *child : item->childItems())
+        collectOpaqueRectangles(child, out);
+}
+
+TEST_P(DiscoverThemes, ThePageShadesItsAreaOnceOnItsHostsGround)
+{
+    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.Store", "DiscoverPageController",
+                              "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    QQuickItem *discoverPage = named(u"discoverPage"_s);
+    ASSERT_TRUE(discoverPage);
+    const QRectF area = discoverPage->mapRectToScene(discoverPage->boundingRect());
+    const QColor ground = core::AppColors::getThemeColor(dark()).background;
+    // The host's ground alone covers the page, and no band across the page shades the ground's colour
+    // again over it, on the home and on the results.
+    const auto expectOneGround = [&](const char *shown) {
+        QList<OpaqueRectangle> rectangles;
+        collectOpaqueRectangles(window().contentItem(), rectangles);
+        qsizetype covering = 0;
+        qsizetype groundBands = 0;
+        for (const OpaqueRectangle &r : std::as_const(rectangles)) {
+            covering += r.area.contains(area) ? 1 : 0;
+            const bool band = r.area.left() <= area.left() && r.area.right() >= area.right();
+            groundBands += band && r.color == ground ? 1 : 0;
+        }
+        EXPECT_EQ(covering, 1) << shown;
+        EXPECT_EQ(groundBands, 1) << shown;
+    };
+    expectOneGround("home");
+    type(u"a"_s);
+    window().grabWindow();
+    ASSERT_FALSE(cardsUnder(u"discoverCatalog"_s).isEmpty());
+    expectOneGround("results");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DiscoverThemes, test::themeCases(), test::themeCaseName);
