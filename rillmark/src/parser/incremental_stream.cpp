@@ -234,6 +234,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
+    qsizetype settled = 0;   // where the last checkpoint this parse kept starts, in the repaired text
     bool linesMatch = true;  // every line of the repaired text so far is a line of the tail
     for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
          nl = text::indexOf(repaired, u'\n', lineStart)) {
@@ -272,6 +273,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
+        settled = lineStart;
         _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
@@ -287,6 +289,22 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         _openLine.textStart = startPos + tailLine;
     }
     parseOpenLine(tokenizer, repaired, lineStart);
+    if (settled > 0)
+        rebaseRepair(settled);
+}
+
+void IncrementalStream::rebaseRepair(qsizetype settled)
+{
+    // The repaired text before a checkpoint is final, so the last repair after it is the repair of the
+    // tail from it: the next chunk grows or compares that repair instead of repairing the tail again.
+    _repaired.remove(0, settled);
+    _escaped.remove(0, settled);
+    _repairedFrom = _checkpoints.size() - 1;
+    _repairedPos = _checkpoints.back().textPos;
+    if (_openLine.valid) {
+        _openLine.repairedStart -= settled;
+        _openLine.textLineStart -= settled;
+    }
 }
 
 void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart)

@@ -88,6 +88,8 @@ private:
     // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
     // replaced): the open line alone is parsed again, or its text line grown in the tree.
     void resumeOpenLine(qsizetype kept, qsizetype chopped);
+    // Makes the last repair start at the last checkpoint, `settled` units into it.
+    void rebaseRepair(qsizetype settled);
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
     // `units`: a superset of the units (detail::PresentUnit) the tail holds.
