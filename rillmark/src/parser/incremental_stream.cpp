@@ -69,7 +69,7 @@ void IncrementalStream::append(QStringView chunk)
         const qsizetype repairedBefore = _repaired.size();
         if (const std::optional<qsizetype> kept =
                 detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
-            const unsigned units = tailUnits(start);
+            const unsigned units = grownUnits(start, before, chunk);
             _escaped += chunk;
             if (!onlyUnits(chunk, _markerLine))
                 _markerLine = 0;
@@ -207,6 +207,19 @@ unsigned IncrementalStream::tailUnits(qsizetype from)
     return _tailUnits;
 }
 
+unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before, QStringView chunk)
+{
+    if (from != _unitsFrom || before != _unitsTo)
+        return tailUnits(from);
+    // A chunk that grows the repair holds no unit the repair reacts to but a "<" before no letter or a
+    // line's own quote markers.
+    for (qsizetype i = text::indexOfAny(chunk, 0, u'<', u'>'); i >= 0;
+         i = text::indexOfAny(chunk, i + 1, u'<', u'>'))
+        _tailUnits |= chunk[i] == u'<' ? detail::hasLess : detail::hasGreater;
+    _unitsTo = _text.size();
+    return _tailUnits;
+}
+
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh,
                                     unsigned units, bool firstLineParsed)
 {
@@ -320,6 +333,7 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     _openLine.growable = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
+    _openLine.row = _tokens.size() == 1 && std::holds_alternative<TableRowToken>(_tokens[0]);
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
             _openLine.deciding = decidingUnits(last->text);
@@ -379,7 +393,10 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
     }
     _parser->restore(_openLine.parser);
     Tokenizer tokenizer(_openLine.fence, &_rows);
+    // A row the line was grows after its first `kept` units: their cells are not compared again.
+    _rows.same = _openLine.row ? kept - _openLine.repairedStart : 0;
     parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
+    _rows.same = 0;
     _lastReparsed = _text.size() - _openLine.textStart;
     _totalReparsed += _lastReparsed;
 }

@@ -140,8 +140,12 @@ QStringList splitTableCells(QStringView line, Tokenizer::RowMemo *memo)
     qsizetype cellStart = 0; // in `rest`
     if (memo) {
         qsizetype kept = 0;
+        const qsizetype same = std::min({memo->same, memo->line.size(), line.size()});
+        memo->same = 0;
         if (!rest.isEmpty() && memo->restStart == offset) {
-            const qsizetype limit = std::min(text::commonPrefix(memo->line, line), offset + rest.size());
+            const qsizetype common =
+                same + text::commonPrefix(QStringView(memo->line).sliced(same), line.sliced(same));
+            const qsizetype limit = std::min(common, offset + rest.size());
             kept = std::lower_bound(memo->ends.begin(), memo->ends.end(), limit) - memo->ends.begin();
         }
         memo->ends.resize(size_t(kept));
