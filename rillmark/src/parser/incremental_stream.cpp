@@ -393,7 +393,7 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
     }
     _parser->restore(_openLine.parser);
     Tokenizer tokenizer(_openLine.fence, &_rows);
-    // A row the line was grows after its first `kept` units: their cells are not compared again.
+    // A row that grew after the units the repair kept: those units are not compared again.
     _rows.same = _openLine.row ? kept - _openLine.repairedStart : 0;
     parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
     _rows.same = 0;
