@@ -69,7 +69,7 @@ void IncrementalStream::append(QStringView chunk)
         const qsizetype repairedBefore = _repaired.size();
         if (const std::optional<qsizetype> kept =
                 detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
-            const unsigned units = tailUnits(start);
+            const unsigned units = grownUnits(start, before, chunk);
             _escaped += chunk;
             if (!onlyUnits(chunk, _markerLine))
                 _markerLine = 0;
@@ -207,6 +207,19 @@ unsigned IncrementalStream::tailUnits(qsizetype from)
     return _tailUnits;
 }
 
+unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before, QStringView chunk)
+{
+    if (from != _unitsFrom || before != _unitsTo)
+        return tailUnits(from);
+    // A chunk that grows the repair holds no unit the repair reacts to but a "<" before no letter or a
+    // line's own quote markers.
+    for (qsizetype i = text::indexOfAny(chunk, 0, u'<', u'>'); i >= 0;
+         i = text::indexOfAny(chunk, i + 1, u'<', u'>'))
+        _tailUnits |= chunk[i] == u'<' ? detail::hasLess : detail::hasGreater;
+    _unitsTo = _text.size();
+    return _tailUnits;
+}
+
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh,
                                     unsigned units, bool firstLineParsed)
 {
@@ -234,6 +247,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
+    qsizetype settled = 0;   // where the last checkpoint this parse kept starts, in the repaired text
     bool linesMatch = true;  // every line of the repaired text so far is a line of the tail
     for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
          nl = text::indexOf(repaired, u'\n', lineStart)) {
@@ -272,6 +286,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
+        settled = lineStart;
         _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
@@ -287,6 +302,22 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         _openLine.textStart = startPos + tailLine;
     }
     parseOpenLine(tokenizer, repaired, lineStart);
+    if (settled > 0)
+        rebaseRepair(settled);
+}
+
+void IncrementalStream::rebaseRepair(qsizetype settled)
+{
+    // The repaired text before a checkpoint is final, so the last repair after it is the repair of the
+    // tail from it: the next chunk grows or compares that repair instead of repairing the tail again.
+    _repaired.remove(0, settled);
+    _escaped.remove(0, settled);
+    _repairedFrom = _checkpoints.size() - 1;
+    _repairedPos = _checkpoints.back().textPos;
+    if (_openLine.valid) {
+        _openLine.repairedStart -= settled;
+        _openLine.textLineStart -= settled;
+    }
 }
 
 void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart)
@@ -302,6 +333,7 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     _openLine.growable = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
+    _openLine.row = _tokens.size() == 1 && std::holds_alternative<TableRowToken>(_tokens[0]);
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
             _openLine.deciding = decidingUnits(last->text);
@@ -361,7 +393,10 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
     }
     _parser->restore(_openLine.parser);
     Tokenizer tokenizer(_openLine.fence, &_rows);
+    // A row that grew after the units the repair kept: those units are not compared again.
+    _rows.same = _openLine.row ? kept - _openLine.repairedStart : 0;
     parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
+    _rows.same = 0;
     _lastReparsed = _text.size() - _openLine.textStart;
     _totalReparsed += _lastReparsed;
 }

@@ -61,6 +61,8 @@ private:
         // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
         // own units make the same tree.
         char16_t marker = 0;
+        // The line is one table row, the row the tokenizer's memo split last.
+        bool row = false;
     };
 
     // A place inside a long open line where the line's repair resumes: the line begins at a checkpoint
@@ -88,6 +90,8 @@ private:
     // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
     // replaced): the open line alone is parsed again, or its text line grown in the tree.
     void resumeOpenLine(qsizetype kept, qsizetype chopped);
+    // Makes the last repair start at the last checkpoint, `settled` units into it.
+    void rebaseRepair(qsizetype settled);
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
     // `units`: a superset of the units (detail::PresentUnit) the tail holds.
@@ -96,6 +100,8 @@ private:
                      unsigned units, bool firstLineParsed = false);
     // The units of the tail from `from` (absolute), read only as far as the last call from there.
     unsigned tailUnits(qsizetype from);
+    // tailUnits after a chunk that grew the repair in place, which ends the text read before at `before`.
+    unsigned grownUnits(qsizetype from, qsizetype before, QStringView chunk);
 
     QString _text;
     std::unique_ptr<Parser> _parser;

@@ -765,13 +765,20 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     if (!markers && !inertEndAt(grownAt, grownStem))
         return std::nullopt;
     // The closers after the stem are few units: they move, the stem before them stays where it is.
-    const QString closers = QStringView(repaired).sliced(stem).toString();
     const qsizetype kept = std::min(stem, grownStem);
+    const qsizetype fromEscaped = std::min(escaped.size(), grownStem);
+    const QStringView fromChunk =
+        grownStem > escaped.size() ? chunk.first(grownStem - escaped.size()) : QStringView();
+    if (kept == stem && fromEscaped <= kept) {
+        // The stem only grows: the new units go in before the closers, without a copy of them.
+        repaired.insert(stem, fromChunk);
+        return kept;
+    }
+    const QString closers = QStringView(repaired).sliced(stem).toString();
     repaired.truncate(kept);
-    if (const qsizetype fromEscaped = std::min(escaped.size(), grownStem); fromEscaped > kept)
+    if (fromEscaped > kept)
         repaired += QStringView(escaped).sliced(kept, fromEscaped - kept);
-    if (grownStem > escaped.size())
-        repaired += chunk.first(grownStem - escaped.size());
+    repaired += fromChunk;
     repaired += closers;
     return kept;
 }

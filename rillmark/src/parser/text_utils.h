@@ -15,6 +15,9 @@ namespace rillmark::text {
 // Unicode space separators, line and paragraph separators and the byte-order mark.
 constexpr bool isWhite(char16_t c)
 {
+    // Printable ASCII, the most frequent unit, is answered by two comparisons.
+    if (c > u' ' && c < 0x7F)
+        return false;
     return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000 || c == 0xFEFF;
@@ -183,9 +186,27 @@ inline qsizetype commonPrefix(QStringView a, QStringView b)
     return i + (std::mismatch(x + i, x + n, y + i).first - (x + i));
 }
 
-QStringView trimmed(QStringView s);
-QStringView trimmedStart(QStringView s);
-QStringView trimmedEnd(QStringView s);
-bool isBlank(QStringView s);
+inline QStringView trimmedStart(QStringView s)
+{
+    qsizetype b = 0;
+    while (b < s.size() && isWhite(s[b].unicode()))
+        ++b;
+    return s.sliced(b);
+}
+inline QStringView trimmedEnd(QStringView s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && isWhite(s[e - 1].unicode()))
+        --e;
+    return s.first(e);
+}
+inline QStringView trimmed(QStringView s)
+{
+    return trimmedEnd(trimmedStart(s));
+}
+inline bool isBlank(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return isWhite(c.unicode()); });
+}
 
 } // namespace rillmark::text

@@ -2,30 +2,12 @@
 
 #include "parser/text_utils.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace rillmark {
 namespace {
-
-// "\s" of the engine's patterns (PCRE's own \s is ASCII only).
-#define RM_WS                                                                                                \
-    u"[\\t-\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
-
-const QRegularExpression &compiled(const QRegularExpression &re)
-{
-    re.optimize();
-    return re;
-}
-
-const QRegularExpression &fenceOpenRe()
-{
-    static const QRegularExpression re(u"^(`{3,}|~{3,})[ \\t]*([^`]*)$"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
 
 bool startsWithRun(QStringView s, QChar c, int min)
 {
@@ -158,8 +140,12 @@ QStringList splitTableCells(QStringView line, Tokenizer::RowMemo *memo)
     qsizetype cellStart = 0; // in `rest`
     if (memo) {
         qsizetype kept = 0;
+        const qsizetype same = std::min({memo->same, memo->line.size(), line.size()});
+        memo->same = 0;
         if (!rest.isEmpty() && memo->restStart == offset) {
-            const qsizetype limit = std::min(text::commonPrefix(memo->line, line), offset + rest.size());
+            const qsizetype common =
+                same + text::commonPrefix(QStringView(memo->line).sliced(same), line.sliced(same));
+            const qsizetype limit = std::min(common, offset + rest.size());
             kept = std::lower_bound(memo->ends.begin(), memo->ends.end(), limit) - memo->ends.begin();
         }
         memo->ends.resize(size_t(kept));
@@ -345,13 +331,15 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
         const QChar first = body.isEmpty() ? QChar() : body[0];
 
         if ((first == u'`' || first == u'~') && startsWithRun(body, first, 3)) {
-            const auto m = fenceOpenRe().match(body);
-            if (m.hasMatch()) {
-                const QStringView run = m.capturedView(1);
-                const QStringView info = text::trimmed(m.capturedView(2));
-                FenceOpenToken token{run.left(1).toString(), int(run.size()),
+            // "^(`{3,}|~{3,})[ \t]*([^`]*)$": the whole run, then an info string without a backtick.
+            qsizetype run = 3;
+            while (run < body.size() && body[run] == first)
+                ++run;
+            if (!text::contains(body.sliced(run), u'`')) {
+                const QStringView info = text::trimmed(body.sliced(run));
+                FenceOpenToken token{QString(first), int(run),
                                      info.isEmpty() ? std::nullopt : std::optional<QString>(info.toString())};
-                _fence = FenceState{true, run[0], token.len, indent};
+                _fence = FenceState{true, first, token.len, indent};
                 out.append(std::move(token));
                 return;
             }

@@ -28,6 +28,9 @@ public:
         QStringList cells;
         std::vector<qsizetype> ends; // the pipe that ends each cell but the last, in `line`
         qsizetype restStart = -1;    // where the cells start in `line`, after white space and a "|"
+        // Set by a caller that knows it: the next row split begins with the first `same` units of `line`
+        // (a row that only grew after them). Used once.
+        qsizetype same = 0;
     };
 
     Tokenizer() = default;

@@ -659,4 +659,43 @@ TEST(IncrementalStream, ReparsesOnlyTheOpenTail)
     EXPECT_LT(stream.lastReparsedLength(), 400);
 }
 
+// A line that settles in the chunk that ends it hands its repair on: the next chunks of plain words grow
+// the open line after it by themselves and the closers the repair appends (an emphasis open since an
+// earlier line), not by the whole line again, and the tree stays the full rebuild's.
+TEST(IncrementalStream, TheLineAfterASettledOneGrowsByItsNewWordsAlone)
+{
+    struct Case {
+        const char *name;
+        QString settled; // the line that settles, without its line break
+        QString opening; // its line break and the next line's first units
+        int closers;
+    };
+    const Case cases[] = {
+        {"paragraph", u"Some words on a line."_s, u"\nAnd the next"_s, 0},
+        {"item", u"- the first item"_s, u"\n- the second"_s, 0},
+        {"quote", u"> a quoted line"_s, u"\n> and more"_s, 0},
+        {"after a heading", u"# Title\n"_s, u"\nThe body"_s, 0},
+        {"bold start", u"A line with **bold** in it"_s, u"\n**Note** that"_s, 0},
+        {"after an open emphasis", u"It is *very"_s, u"\nclear that"_s, 1},
+        {"escaped tilde", u"a~b and c"_s, u"\nthen d"_s, 0},
+    };
+    const QStringList words = {u" it goes"_s, u" on and on"_s, u" with words"_s};
+    for (const Case &c : cases) {
+        FullRebuildStream full;
+        IncrementalStream stream;
+        for (const QString &chunk : {c.settled, c.opening}) {
+            full.append(chunk);
+            stream.append(chunk);
+        }
+        for (const QString &chunk : words) {
+            full.append(chunk);
+            stream.append(chunk);
+            EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                << c.name;
+            EXPECT_EQ(stream.lastReparsedLength(), chunk.size() + c.closers)
+                << c.name << ", after «" << chunk.toStdString();
+        }
+    }
+}
+
 } // namespace
