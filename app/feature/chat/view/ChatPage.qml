@@ -32,6 +32,8 @@ Page {
     // A page made ahead of its first showing is held: it opens once it is no longer held.
     property bool held: false
     property bool opened: false
+    // Whether the held page has been drawn ahead by its shell and hidden again, if the shell does so.
+    property bool drawnAhead: true
 
     function openOnce() {
         if (page.opened || page.held)
@@ -81,8 +83,9 @@ Page {
         sourceComponent: ChatRowsWarmUp {
             controller: page.controller
         }
-        // The rows go once a frame synced after they were made has been swapped: the first swap
-        // may close a frame synced before, so the second one counts.
+        // The rows go once a frame synced after they were made has been swapped (the first swap
+        // may close a frame synced before, so the second one counts), their faces have been drawn
+        // and the page itself has been drawn ahead and hidden again.
         property int swaps: 0
         Connections {
             target: rowsWarmUp.status === Loader.Ready ? page.Window.window : null
@@ -92,8 +95,9 @@ Page {
                     page.Window.window.update()
                     return
                 }
-                if (rowsWarmUp.swaps === 2)
-                    page.warmRows = (rowsWarmUp.item as ChatRowsWarmUp).rows
+                const rows = rowsWarmUp.item as ChatRowsWarmUp
+                if (rowsWarmUp.swaps >= 2 && rows.facesDrawn && page.drawnAhead && !page.visible)
+                    page.warmRows = rows.rows
             }
         }
     }
