@@ -713,7 +713,8 @@ TEST_F(ShellView, TheHeldChatPageHasItsWarmUpRowsDrawnOutsideTheWindowBeforeDrop
 }
 
 // Before they go, the warm-up rows have every face their texts are set in drawn with the characters
-// answers are written in, one face more a frame, so each face's glyphs are cached by the first open.
+// answers are written in, one face more a frame, so each face's glyphs are cached by the first open;
+// they are drawn into a small texture too, outside the window, as the composer's backdrop draws the list.
 TEST_F(ShellView, TheHeldChatPagesWarmUpRowsDrawEveryFaceWithTheCharactersOneFaceAFrame)
 {
     const QString characters = [] {
@@ -724,6 +725,8 @@ TEST_F(ShellView, TheHeldChatPagesWarmUpRowsDrawEveryFaceWithTheCharactersOneFac
     }();
     QSet<QString> faces;
     int mostNewInOneSync = 0;
+    int syncsIntoTexture = 0;
+    bool textureInside = false;
     QObject guard; // declared after the record, so its connections go before it does
     onWindowMade([&](QQuickWindow &window) {
         QObject::connect(
@@ -751,6 +754,15 @@ TEST_F(ShellView, TheHeldChatPagesWarmUpRowsDrawEveryFaceWithTheCharactersOneFac
                     visit(rows);
                     mostNewInOneSync = std::max(mostNewInOneSync, added);
                 }
+                const QRectF area(QPointF(0, 0), QSizeF(window.size()));
+                for (QQuickItem *texture : all(u"chatRowsWarmUpTexture"_s)) {
+                    const auto *source = texture->property("sourceItem").value<QQuickItem *>();
+                    if (!texture->isVisible() || !source || source->objectName() != u"chatRowsWarmUp"_s)
+                        continue;
+                    ++syncsIntoTexture;
+                    textureInside =
+                        textureInside || texture->mapRectToScene(texture->boundingRect()).intersects(area);
+                }
             },
             Qt::DirectConnection);
     });
@@ -769,6 +781,8 @@ TEST_F(ShellView, TheHeldChatPagesWarmUpRowsDrawEveryFaceWithTheCharactersOneFac
     drawn.sort();
     EXPECT_EQ(drawn.join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
     EXPECT_EQ(mostNewInOneSync, 1);
+    EXPECT_GT(syncsIntoTexture, 0);
+    EXPECT_FALSE(textureInside);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

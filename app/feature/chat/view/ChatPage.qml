@@ -102,6 +102,22 @@ Page {
         }
     }
 
+    // The rows drawn into a small texture too, as the composer's frosted backdrop draws the list:
+    // their pipelines for a texture's pass are built as well.
+    ShaderEffectSource {
+        objectName: "chatRowsWarmUpTexture"
+        parent: rowsWarmUp.parent
+        x: rowsWarmUp.x - width - 64
+        width: 64
+        height: 64
+        visible: rowsWarmUp.visible
+        readonly property ChatRowsWarmUp rows: rowsWarmUp.item as ChatRowsWarmUp
+        sourceItem: rows
+        textureSize: rows ? Qt.size(Math.max(1, Math.ceil(rows.width / 6)), Math.max(1, Math.ceil(rows.height / 6)))
+                          : Qt.size(1, 1)
+        live: true
+    }
+
     AttachmentDialogBridge {
         id: dialogs
         onSaveFileRequested: (title, proposedLocation) => {
