@@ -9,8 +9,11 @@
 #include "shell_harness.h"
 #include "wait.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -706,6 +709,140 @@ TEST_F(ShellView, TheHeldChatPageHasItsWarmUpRowsDrawnOutsideTheWindowBeforeDrop
     EXPECT_FALSE(seenInside);
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(chatController.viewsOpened, 0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// Before they go, the warm-up rows have every face their texts are set in drawn with the characters
+// answers are written in, one face more a frame, so each face's glyphs are cached by the first open;
+// they are drawn into a small texture too, outside the window, as the composer's backdrop draws the list.
+TEST_F(ShellView, TheHeldChatPagesWarmUpRowsDrawEveryFaceWithTheCharactersOneFaceAFrame)
+{
+    const QString characters = [] {
+        QString all;
+        for (char16_t code = 33; code < 127; ++code)
+            all += QChar(code);
+        return all;
+    }();
+    QSet<QString> faces;
+    int mostNewInOneSync = 0;
+    int syncsIntoTexture = 0;
+    bool textureInside = false;
+    QObject guard; // declared after the record, so its connections go before it does
+    onWindowMade([&](QQuickWindow &window) {
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &guard,
+            [&] {
+                for (QQuickItem *rows : all(u"chatRowsWarmUp"_s)) {
+                    if (!rows->isVisible())
+                        continue;
+                    int added = 0;
+                    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+                        const QString text = item->property("text").toString();
+                        if (item->isVisible() && item->inherits("QQuickText") &&
+                            text.startsWith(characters)) {
+                            const QFont font = item->property("font").value<QFont>();
+                            const QString face = font.family() + u'/' + QString::number(font.weight()) +
+                                                 (font.italic() ? u"/italic"_s : u""_s);
+                            if (!faces.contains(face)) {
+                                faces.insert(face);
+                                ++added;
+                            }
+                        }
+                        for (QQuickItem *child : item->childItems())
+                            visit(child);
+                    };
+                    visit(rows);
+                    mostNewInOneSync = std::max(mostNewInOneSync, added);
+                }
+                const QRectF area(QPointF(0, 0), QSizeF(window.size()));
+                for (QQuickItem *texture : all(u"chatRowsWarmUpTexture"_s)) {
+                    const auto *source = texture->property("sourceItem").value<QQuickItem *>();
+                    if (!texture->isVisible() || !source || source->objectName() != u"chatRowsWarmUp"_s)
+                        continue;
+                    ++syncsIntoTexture;
+                    textureInside =
+                        textureInside || texture->mapRectToScene(texture->boundingRect()).intersects(area);
+                }
+            },
+            Qt::DirectConnection);
+    });
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"chatPage"_s) != nullptr; }));
+    QPointer<QQuickItem> page = anywhere(u"chatPage"_s);
+    ASSERT_TRUE(waitFor(
+        [&] { return page->property("warmRows").toInt() > 0 && all(u"chatRowsWarmUp"_s).isEmpty(); }));
+    const QString body = QGuiApplication::font().family();
+    QStringList expected{body + u"/400"_s,      body + u"/500"_s,        body + u"/600"_s,
+                         body + u"/700"_s,      body + u"/400/italic"_s, u"monospace/400"_s,
+                         u"InterDesktop/400"_s, u"InterDesktop/500"_s};
+    QStringList drawn = faces.values();
+    expected.sort();
+    drawn.sort();
+    EXPECT_EQ(drawn.join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
+    EXPECT_EQ(mostNewInOneSync, 1);
+    EXPECT_GT(syncsIntoTexture, 0);
+    EXPECT_FALSE(textureInside);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The held page is drawn once before its first showing, laid out at the size Work shows it at,
+// disabled and outside the window's area, then hidden again in its slot; the first visit shows it there.
+TEST_F(ShellView, TheHeldChatPageIsDrawnOnceOutsideTheWindowAtItsShownSizeBeforeItShows)
+{
+    struct Drawn {
+        int syncs = 0;
+        int swaps = 0;
+        bool inside = false;
+        bool enabled = false;
+        QSizeF size;
+    };
+    Drawn drawn;
+    QObject guard; // declared after the record, so its connections go before it does
+    onWindowMade([&](QQuickWindow &window) {
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &guard,
+            [&] {
+                const QRectF area(QPointF(0, 0), QSizeF(window.size()));
+                for (QQuickItem *page : all(u"chatPage"_s)) {
+                    if (!page->isVisible() || !page->property("held").toBool())
+                        continue;
+                    ++drawn.syncs;
+                    drawn.inside =
+                        drawn.inside || page->mapRectToScene(page->boundingRect()).intersects(area);
+                    drawn.enabled = drawn.enabled || page->isEnabled();
+                    drawn.size = page->size();
+                }
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &guard, [&] { drawn.swaps += drawn.syncs > 0 ? 1 : 0; },
+            Qt::DirectConnection);
+    });
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"chatPage"_s) != nullptr; }));
+    QPointer<QQuickItem> page = anywhere(u"chatPage"_s);
+    ASSERT_TRUE(waitFor([&] { return drawn.swaps > 0 && !page->isVisible(); }));
+    EXPECT_FALSE(drawn.inside);
+    EXPECT_FALSE(drawn.enabled);
+    EXPECT_TRUE(all(u"componentSlotStage"_s).isEmpty());
+    EXPECT_EQ(chatController.viewsOpened, 0);
+    EXPECT_FALSE(chatController.page()->isOpen());
+
+    shell->select(1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(all(u"chatPage"_s).size(), 1);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_EQ(chatController.viewsOpened, 1);
+    QQuickItem *work = anywhere(u"desktop-work"_s);
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->isAncestorOf(page));
+    EXPECT_TRUE(page->mapRectToScene(page->boundingRect())
+                    .intersects(QRectF(QPointF(0, 0), QSizeF(window().size()))));
+    EXPECT_EQ(drawn.size, page->size());
+    EXPECT_GT(page->width(), 0);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -32,6 +32,8 @@ Page {
     // A page made ahead of its first showing is held: it opens once it is no longer held.
     property bool held: false
     property bool opened: false
+    // Whether the held page has been drawn ahead by its shell and hidden again, if the shell does so.
+    property bool drawnAhead: true
 
     function openOnce() {
         if (page.opened || page.held)
@@ -81,8 +83,9 @@ Page {
         sourceComponent: ChatRowsWarmUp {
             controller: page.controller
         }
-        // The rows go once a frame synced after they were made has been swapped: the first swap
-        // may close a frame synced before, so the second one counts.
+        // The rows go once a frame synced after they were made has been swapped (the first swap
+        // may close a frame synced before, so the second one counts), their faces have been drawn
+        // and the page itself has been drawn ahead and hidden again.
         property int swaps: 0
         Connections {
             target: rowsWarmUp.status === Loader.Ready ? page.Window.window : null
@@ -92,10 +95,27 @@ Page {
                     page.Window.window.update()
                     return
                 }
-                if (rowsWarmUp.swaps === 2)
-                    page.warmRows = (rowsWarmUp.item as ChatRowsWarmUp).rows
+                const rows = rowsWarmUp.item as ChatRowsWarmUp
+                if (rowsWarmUp.swaps >= 2 && rows.facesDrawn && page.drawnAhead && !page.visible)
+                    page.warmRows = rows.rows
             }
         }
+    }
+
+    // The rows drawn into a small texture too, as the composer's frosted backdrop draws the list:
+    // their pipelines for a texture's pass are built as well.
+    ShaderEffectSource {
+        objectName: "chatRowsWarmUpTexture"
+        parent: rowsWarmUp.parent
+        x: rowsWarmUp.x - width - 64
+        width: 64
+        height: 64
+        visible: rowsWarmUp.visible
+        readonly property ChatRowsWarmUp rows: rowsWarmUp.item as ChatRowsWarmUp
+        sourceItem: rows
+        textureSize: rows ? Qt.size(Math.max(1, Math.ceil(rows.width / 6)), Math.max(1, Math.ceil(rows.height / 6)))
+                          : Qt.size(1, 1)
+        live: true
     }
 
     AttachmentDialogBridge {

@@ -144,8 +144,10 @@ Page {
             id: work
             objectName: "desktop-work"
             active: shell.ui.workBuilt
-            // Made ahead once the shell shows, so the first open finds the page made.
+            // Made ahead once the shell shows and drawn once outside the window, so the first open
+            // finds the page made, laid out at its size and its parts' pipelines built.
             ahead: shell.shown
+            drawAhead: true
             focus: shell.ui.index === ShellDestination.Work
             sourceComponent: DesktopWorkSurface {
                 id: surface
@@ -155,6 +157,7 @@ Page {
                     anchors.fill: parent
                     focus: true
                     held: !shell.ui.workBuilt
+                    drawnAhead: work.drawnAhead
                     controller: shell.controller.chat
                     chatRouteArgs: shell.ui.hasChatArgs ? shell.ui.chatArgs : null
                     isCurrentDestination: shell.ui.index === ShellDestination.Work
