@@ -19,7 +19,7 @@ OptionalText TextPool::pooled(const OptionalText &text)
         return {};
     }
     // A text over data it does not own (a literal, raw data) is kept as a copy the pool owns.
-    const OptionalText owned =
+    OptionalText owned =
         text->data_ptr().isMutable() ? text : OptionalText(QString(text->constData(), text->size()));
     _texts.insert(QStringView(*owned), owned);
     return owned;
