@@ -47,7 +47,7 @@ ChatMessage row(int i, bool sequenced = false)
     m.createdAt = ChatDateTime{(1'760'000'000'000LL + i * 1000LL) * 1000, true};
     if (sequenced && m.sender == MessageSender::agent) {
         // The backend's protocol order: one runtime epoch per 500 rows.
-        m.agentRuntimeEpoch = u"epoch-"_s + QString::number(i / 500);
+        m.agentRuntimeEpoch = QString(u"epoch-"_s + QString::number(i / 500));
         m.agentEventSeq = i;
     }
     return m;
@@ -164,7 +164,7 @@ ChatMessage answer(int turn, bool promoted)
     ChatMessage p;
     p.id = u"answer"_s + QString::number(turn);
     p.conversationId = u"c"_s;
-    p.agentStreamPartId = u"answer-part"_s + QString::number(turn);
+    p.agentStreamPartId = QString(u"answer-part"_s + QString::number(turn));
     p.clientMessageId = p.agentStreamPartId;
     p.streamRevision = promoted ? 2 : 1;
     p.streamInsertionOrder = 1;

@@ -65,7 +65,7 @@ void pooledTextsPerRow(benchmark::State &state)
     TextPool &pool = TextPool::rows();
     for (auto _ : state) {
         for (const ChatMessage &row : rows) {
-            for (const std::optional<QString> *text :
+            for (const OptionalText *text :
                  {&row.conversationId, &row.userId, &row.phase, &row.agentRuntimeEpoch, &row.agentType,
                   &row.toolName, &row.rowKind, &row.durability})
                 benchmark::DoNotOptimize(pool.shared(*text));

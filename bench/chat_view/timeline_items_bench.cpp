@@ -51,7 +51,7 @@ QList<ChatMessage> conversation(int rows, int firstSerial = 0)
         case 7:
             m.type = MessageType::notify;
             m.rowKind = u"activity.tool"_s;
-            m.toolCallId = u"call-"_s + QString::number(turn) + u'-' + QString::number((i % 10) / 2);
+            m.toolCallId = QString(u"call-"_s + QString::number(turn) + u'-' + QString::number((i % 10) / 2));
             m.content.text = u"Finished reading config.yaml."_s;
             m.content.metadata.insert(u"eventType"_s,
                                       i % 2 ? u"tool.read.completed"_s : u"tool.read.started"_s);
@@ -224,7 +224,7 @@ QList<ChatMessage> olderPage(int back)
         row.id = prefix + row.id;
         row.createdAt = ChatDateTime{row.createdAt->microsecondsSinceEpoch - back * 100'000'000'000LL, true};
         if (row.toolCallId)
-            row.toolCallId = prefix + *row.toolCallId;
+            row.toolCallId = QString(prefix + *row.toolCallId);
     }
     return page;
 }

@@ -198,7 +198,7 @@ int main(int argc, char **argv)
         for (chat::ChatMessage &message : history) {
             message.id.replace(u"seed-"_s, own);
             if (message.clientMessageId)
-                message.clientMessageId->replace(u"seed-"_s, own);
+                message.clientMessageId = QString(*message.clientMessageId).replace(u"seed-"_s, own);
         }
         chat::ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(id);

@@ -20,6 +20,11 @@ template <typename T> core::JsonValue orNull(const std::optional<T> &v)
         return core::JsonValue(v->toJson());
 }
 
+core::JsonValue orNull(const OptionalText &v)
+{
+    return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
+}
+
 template <typename T> core::JsonValue orNull(const SharedOptional<T> &v)
 {
     return v ? core::JsonValue(v->toJson()) : core::JsonValue(nullptr);

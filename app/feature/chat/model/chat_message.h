@@ -1,7 +1,7 @@
 #pragma once
 // ChatMessage: one row of a conversation's timeline (a user message, an assistant answer, a
-// thinking row, a tool step, a notice or a summary). A value: copies are independent (the metadata
-// and error details are shared read-only between them) and copyWith makes a changed copy.
+// thinking row, a tool step, a notice or a summary). A value: copies are independent (the metadata,
+// error details and optional texts are shared read-only between them) and copyWith makes a changed copy.
 #include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
 #include "feature/chat/model/chat_message_error_details.h"
@@ -12,6 +12,7 @@
 #include "feature/chat/model/message_status.h"
 #include "feature/chat/model/message_trigger.h"
 #include "feature/chat/model/message_type.h"
+#include "feature/chat/model/optional_text.h"
 #include "feature/chat/model/shared_optional.h"
 
 #include <QString>
@@ -22,35 +23,35 @@ namespace osvara::chat {
 struct ChatMessage {
     // The server's id, "temp-" + send time for an optimistic row, or a stable tool event id.
     QString id{};
-    std::optional<QString> conversationId{};
-    std::optional<QString> userId{};
+    OptionalText conversationId{};
+    OptionalText userId{};
     MessageSender sender = MessageSender::agent;
     std::optional<MessageType> type{};
     std::optional<MessageChannel> channel{};
     MessageContent content{};
     std::optional<MessageStatus> status{};
     std::optional<MessageTrigger> trigger{};
-    std::optional<QString> whatsappMessageId{};
+    OptionalText whatsappMessageId{};
     SharedOptional<MessageMetadata> metadata{};
     std::optional<ChatDateTime> createdAt{};
     std::optional<ChatDateTime> updatedAt{};
-    std::optional<QString> phase{};    // "commentary", "final_answer" or "provisional"
-    std::optional<QString> feedback{}; // "good" or "bad"
-    std::optional<QString> clientMessageId{};
-    std::optional<QString> agentMessageId{};
-    std::optional<QString> responseId{};
-    std::optional<QString> agentStreamId{};
-    std::optional<QString> agentStreamPartId{};
+    OptionalText phase{};    // "commentary", "final_answer" or "provisional"
+    OptionalText feedback{}; // "good" or "bad"
+    OptionalText clientMessageId{};
+    OptionalText agentMessageId{};
+    OptionalText responseId{};
+    OptionalText agentStreamId{};
+    OptionalText agentStreamPartId{};
     std::optional<qint64> streamRevision{};
     std::optional<ChatDateTime> streamStartedAt{};
     std::optional<qint64> streamInsertionOrder{};
-    std::optional<QString> agentRuntimeEpoch{};
+    OptionalText agentRuntimeEpoch{};
     std::optional<qint64> agentEventSeq{};
-    std::optional<QString> agentType{}; // "assistant_thinking", "notify_summary", "tool_notify", ...
-    std::optional<QString> toolCallId{};
-    std::optional<QString> toolName{};
-    std::optional<QString> rowKind{};    // "transcript.assistant", "activity.tool.started", ...
-    std::optional<QString> durability{}; // "transcript", "activity", or what the backend sends
+    OptionalText agentType{}; // "assistant_thinking", "notify_summary", "tool_notify", ...
+    OptionalText toolCallId{};
+    OptionalText toolName{};
+    OptionalText rowKind{};    // "transcript.assistant", "activity.tool.started", ...
+    OptionalText durability{}; // "transcript", "activity", or what the backend sends
     bool isStreaming = false;
     std::optional<qint64> documentVersion{}; // the backend's "__v"
     SharedOptional<ChatMessageErrorDetails> errorDetails{};

@@ -534,8 +534,8 @@ core::ParseResult<ChatMessage> MessageRecordReader::read(const core::JsonObject 
         m.errorDetails = ChatMessageErrorDetails::fromJson(details.toMap());
     // The short texts that most rows of a conversation repeat are held once.
     TextPool &pool = TextPool::rows();
-    for (std::optional<QString> *text : {&m.conversationId, &m.userId, &m.phase, &m.agentRuntimeEpoch,
-                                         &m.agentType, &m.toolName, &m.rowKind, &m.durability})
+    for (OptionalText *text : {&m.conversationId, &m.userId, &m.phase, &m.agentRuntimeEpoch, &m.agentType,
+                               &m.toolName, &m.rowKind, &m.durability})
         *text = pool.shared(*text);
     return m;
 }

@@ -2,12 +2,10 @@
 
 namespace osvara::chat {
 
-QString TextPool::shared(const QString &text)
+OptionalText TextPool::pooled(const OptionalText &text)
 {
-    if (text.isEmpty() || text.size() > maxTextLength)
-        return text;
     QMutexLocker lock(&_mutex);
-    if (const auto it = _texts.constFind(text); it != _texts.cend())
+    if (const auto it = _texts.constFind(QStringView(*text)); it != _texts.cend())
         return *it;
     // A pool full of texts in use is walked again only after a quarter of its size in new texts,
     // so a text costs a lookup and a share of one walk.
@@ -18,12 +16,21 @@ QString TextPool::shared(const QString &text)
     }
     if (_texts.size() >= maxTexts) {
         ++_refusedSinceWalk;
-        return text;
+        return {};
     }
     // A text over data it does not own (a literal, raw data) is kept as a copy the pool owns.
-    QString owned = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
-    _texts.insert(owned);
+    OptionalText owned =
+        text->data_ptr().isMutable() ? text : OptionalText(QString(text->constData(), text->size()));
+    _texts.insert(QStringView(*owned), owned);
     return owned;
+}
+
+QString TextPool::shared(const QString &text)
+{
+    if (text.isEmpty() || text.size() > maxTextLength)
+        return text;
+    const OptionalText pool = pooled(OptionalText(text));
+    return pool ? *pool : text;
 }
 
 std::optional<QString> TextPool::shared(const std::optional<QString> &text)
@@ -33,11 +40,20 @@ std::optional<QString> TextPool::shared(const std::optional<QString> &text)
     return shared(*text);
 }
 
+OptionalText TextPool::shared(const OptionalText &text)
+{
+    if (!text || text->isEmpty() || text->size() > maxTextLength)
+        return text;
+    const OptionalText pool = pooled(text);
+    return pool ? pool : text;
+}
+
 void TextPool::dropUnused()
 {
-    // Only the pool hands out its strings, under the lock, so one that nobody else shares now
+    // Only the pool hands out its texts, under the lock, so one that nobody else shares now
     // stays unshared until it is dropped.
-    _texts.removeIf([](const QString &text) { return text.isDetached(); });
+    _texts.removeIf(
+        [](const auto &entry) { return entry.value().isDetached() && entry.value()->isDetached(); });
 }
 
 qsizetype TextPool::size() const

@@ -5,9 +5,12 @@
 // Bounded: longer texts are given back as they are; a full pool first lets go of the texts that
 // only it still holds (the rows that had them are gone), and while it stays full new texts are
 // given back as they are. Thread-safe.
+#include "feature/chat/model/optional_text.h"
+
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace osvara::chat {
@@ -20,6 +23,8 @@ public:
     // The pool's string equal to text (text itself, then pooled, when it is new).
     QString shared(const QString &text);
     std::optional<QString> shared(const std::optional<QString> &text);
+    // The same as one node that every row holding the text shares.
+    OptionalText shared(const OptionalText &text);
 
     qsizetype size() const;
 
@@ -27,11 +32,14 @@ public:
     static TextPool &rows();
 
 private:
-    // Drops the texts no string outside the pool shares.
+    // The pooled text equal to text, pooled first when there is room (a copy the pool owns of
+    // a text over data it does not own); an absent one when the pool is full.
+    OptionalText pooled(const OptionalText &text);
+    // Drops the texts no string or row outside the pool shares.
     void dropUnused();
 
     mutable QMutex _mutex;
-    QSet<QString> _texts;
+    QHash<QStringView, OptionalText> _texts; // each key views its own node's text
     qsizetype _refusedSinceWalk = 0;
     qsizetype _walkAfter = 0; // the first time the pool is full it is walked at once
 };

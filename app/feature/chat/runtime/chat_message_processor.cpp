@@ -536,7 +536,7 @@ ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existi
         metadata.insert(u"selectedMiniapps"_s, selectedMiniAppsMetadata(existing));
         result.content = result.content.copyWith(metadata);
     }
-    const auto firstOf = [](std::initializer_list<const std::optional<QString> *> candidates) {
+    const auto firstOf = [](std::initializer_list<const OptionalText *> candidates) {
         for (const auto *candidate : candidates) {
             const QString text = trimmedOrBlank(*candidate);
             if (!text.isEmpty())

@@ -3,6 +3,8 @@
 #include "feature/chat/model/message_normalizers.h"
 #include "feature/chat/model/message_record_reader.h"
 
+#include <functional>
+
 using namespace osvara::chat;
 using namespace osvara::chat::test;
 using namespace Qt::StringLiterals;
@@ -305,3 +307,117 @@ TEST(ChatMessage, EqualityComparesTheSharedPartsByValue)
     EXPECT_EQ(a.toJson().value(u"metadata"_s).toMap().value(u"scheduledRunId"_s).toString(), u"r1"_s);
     EXPECT_TRUE(ChatMessage().toJson().value(u"metadata"_s).isNull());
 }
+
+namespace {
+struct FieldCase {
+    const char *name;
+    const char *key; // the field's key in the client's form
+    std::function<void(ChatMessage &)> set;
+    const char *json; // the field's value in the client's form, as JSON text
+    const char *unsetJson = "null";
+};
+
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+ChatDateTime at(const char *iso)
+{
+    return *ChatDateTime::parse(QString::fromLatin1(iso));
+}
+
+class ChatMessageField : public ::testing::TestWithParam<FieldCase> {};
+} // namespace
+
+// Each field set alone: its copy holds it, equality tells it from the row without it, the client's
+// form writes it (null when unset), and copies, moves and changed copies keep it.
+TEST_P(ChatMessageField, RoundTripsSetAndUnset)
+{
+    const FieldCase &c = GetParam();
+    ChatMessage unset;
+    unset.id = u"m1"_s;
+    ChatMessage set = unset;
+    c.set(set);
+    const ChatMessage copy = set;
+    EXPECT_EQ(copy, set);
+    EXPECT_NE(set, unset);
+    const auto written = [&c](const ChatMessage &m) {
+        return compact(osvara::core::JsonObject{
+            {QString::fromLatin1(c.key), m.toJson().value(QString::fromLatin1(c.key))}});
+    };
+    const auto expected = [&c](const char *value) {
+        return compact(obj((std::string("{\"") + c.key + "\":" + value + "}").c_str()));
+    };
+    EXPECT_EQ(written(set), expected(c.json));
+    EXPECT_EQ(written(unset), expected(c.unsetJson));
+    EXPECT_EQ(set.copyWith({}), set);
+    EXPECT_EQ(unset.copyWith({}), unset);
+    ChatMessage moved = ChatMessage(set);
+    EXPECT_EQ(moved, set);
+    ChatMessage changed = copy;
+    changed = unset;
+    EXPECT_EQ(changed, unset);
+    EXPECT_EQ(copy, set) << "a copy keeps its value when the other is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryField, ChatMessageField,
+    ::testing::Values(
+        FieldCase{"conversationId", "conversationId", [](ChatMessage &m) { m.conversationId = u"c1"_s; },
+                  R"("c1")"},
+        FieldCase{"userId", "userId", [](ChatMessage &m) { m.userId = u"u1"_s; }, R"("u1")"},
+        FieldCase{"type", "type", [](ChatMessage &m) { m.type = MessageType::text; }, R"("text")"},
+        FieldCase{"channel", "channel", [](ChatMessage &m) { m.channel = MessageChannel::websocket; },
+                  R"("websocket")"},
+        FieldCase{"status", "status", [](ChatMessage &m) { m.status = MessageStatus::sent; }, R"("sent")"},
+        FieldCase{"trigger", "trigger", [](ChatMessage &m) { m.trigger = MessageTrigger::userMessage; },
+                  R"("userMessage")"},
+        FieldCase{"whatsappMessageId", "whatsappMessageId",
+                  [](ChatMessage &m) { m.whatsappMessageId = u"w"_s; }, R"("w")"},
+        FieldCase{"createdAt", "createdAt",
+                  [](ChatMessage &m) { m.createdAt = at("2024-05-06T07:08:09.123456Z"); },
+                  R"("2024-05-06T07:08:09.123456Z")"},
+        FieldCase{"updatedAt", "updatedAt", [](ChatMessage &m) { m.updatedAt = at("2024-05-06T07:08:10Z"); },
+                  R"("2024-05-06T07:08:10.000Z")"},
+        FieldCase{"phase", "phase", [](ChatMessage &m) { m.phase = u"commentary"_s; }, R"("commentary")"},
+        FieldCase{"feedback", "feedback", [](ChatMessage &m) { m.feedback = u"bad"_s; }, R"("bad")"},
+        FieldCase{"clientMessageId", "clientMessageId",
+                  [](ChatMessage &m) { m.clientMessageId = u"temp-1"_s; }, R"("temp-1")"},
+        FieldCase{"clientMessageId empty", "clientMessageId",
+                  [](ChatMessage &m) { m.clientMessageId = QString(); }, R"("")"},
+        FieldCase{"agentMessageId", "agentMessageId", [](ChatMessage &m) { m.agentMessageId = u"am"_s; },
+                  R"("am")"},
+        FieldCase{"responseId", "responseId", [](ChatMessage &m) { m.responseId = u"r"_s; }, R"("r")"},
+        FieldCase{"agentStreamId", "agentStreamId", [](ChatMessage &m) { m.agentStreamId = u"s"_s; },
+                  R"("s")"},
+        FieldCase{"agentStreamPartId", "agentStreamPartId",
+                  [](ChatMessage &m) { m.agentStreamPartId = u"sp"_s; }, R"("sp")"},
+        FieldCase{"streamRevision", "streamRevision", [](ChatMessage &m) { m.streamRevision = 7; }, "7"},
+        FieldCase{"streamInsertionOrder", "streamInsertionOrder",
+                  [](ChatMessage &m) { m.streamInsertionOrder = 3; }, "3"},
+        FieldCase{"agentRuntimeEpoch", "agentRuntimeEpoch",
+                  [](ChatMessage &m) { m.agentRuntimeEpoch = u"5"_s; }, R"("5")"},
+        FieldCase{"agentEventSeq", "agentEventSeq", [](ChatMessage &m) { m.agentEventSeq = 12; }, "12"},
+        FieldCase{"agentType", "agentType", [](ChatMessage &m) { m.agentType = u"assistant_thinking"_s; },
+                  R"("assistant_thinking")"},
+        FieldCase{"toolCallId", "toolCallId", [](ChatMessage &m) { m.toolCallId = u"call-1"_s; },
+                  R"("call-1")"},
+        FieldCase{"toolName", "toolName", [](ChatMessage &m) { m.toolName = u"read_file"_s; },
+                  R"("read_file")"},
+        FieldCase{"rowKind", "rowKind", [](ChatMessage &m) { m.rowKind = u"transcript.assistant"_s; },
+                  R"("transcript.assistant")"},
+        FieldCase{"durability", "durability", [](ChatMessage &m) { m.durability = u"activity"_s; },
+                  R"("activity")"},
+        FieldCase{"streamStartedAt", "streamStartedAt",
+                  [](ChatMessage &m) { m.streamStartedAt = at("2024-05-06T07:08:09.5Z"); },
+                  R"("2024-05-06T07:08:09.500Z")"},
+        FieldCase{"sender", "sender", [](ChatMessage &m) { m.sender = MessageSender::user; }, R"("user")",
+                  R"("agent")"},
+        FieldCase{"isStreaming", "isStreaming", [](ChatMessage &m) { m.isStreaming = true; }, "true",
+                  "false"},
+        FieldCase{
+            "content", "content", [](ChatMessage &m) { m.content.text = u"Hello"_s; },
+            R"({"text":"Hello","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,"finishReason":null,"modelName":null})",
+            R"({"text":"","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,"finishReason":null,"modelName":null})"},
+        FieldCase{"documentVersion", "__v", [](ChatMessage &m) { m.documentVersion = 4; }, "4"}));

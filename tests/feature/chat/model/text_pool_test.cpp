@@ -3,6 +3,7 @@
 // over data it does not own is kept as a copy.
 #include "feature/chat/model/text_pool.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 using namespace osvara::chat;
@@ -87,4 +88,31 @@ TEST(TextPool, ATextOverDataItDoesNotOwnIsKeptAsACopy)
     buffer[0] = u'z';
     EXPECT_EQ(pool.shared(u"abc"_s), u"abc"_s);
     EXPECT_EQ(pool.shared(u"abc"_s).constData(), pooled.constData());
+}
+
+TEST(TextPool, RowsTextsShareOneNodeAndANodeNoRowHoldsIsLetGo)
+{
+    TextPool pool;
+    const OptionalText first = pool.shared(OptionalText(QString(u"transcript"_s).append(QString())));
+    const OptionalText again = pool.shared(OptionalText(QString(QString::fromLatin1("trans") + u"cript"_s)));
+    EXPECT_EQ(again, u"transcript"_s);
+    EXPECT_TRUE(again.sharesWith(first));
+    // A string asked for by value is the node's own text.
+    EXPECT_EQ(pool.shared(QString(u"trans"_s + u"cript"_s)).constData(), first->constData());
+    EXPECT_FALSE(pool.shared(OptionalText()).has_value());
+    const OptionalText empty = pool.shared(OptionalText(QString()));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_EQ(pool.size(), 1);
+
+    TextPool full;
+    QList<OptionalText> held;
+    for (qsizetype i = 0; i < TextPool::maxTexts; ++i) {
+        const OptionalText text = full.shared(OptionalText(QString(u"text-"_s + QString::number(i))));
+        if (i % 4 == 0)
+            held.append(text); // a row still has it
+    }
+    full.shared(OptionalText(QString(u"late"_s + QString())));
+    EXPECT_EQ(full.size(), TextPool::maxTexts / 4 + 1);
+    EXPECT_TRUE(full.shared(OptionalText(QString(u"text-"_s + QString::number(8)))).sharesWith(held.at(2)));
 }

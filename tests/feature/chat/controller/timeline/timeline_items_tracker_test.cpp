@@ -335,8 +335,8 @@ TEST(TimelineItemsTracker, TurnsAfterOlderPagesReadTheRowsAtTheirNewPlaces)
         QList<ChatMessage> older = olderTurns(3);
         for (ChatMessage &row : older) {
             row.id += u"-p"_s + QString::number(page);
-            row.toolCallId =
-                row.toolCallId ? std::optional(*row.toolCallId + QString::number(page)) : std::nullopt;
+            row.toolCallId = row.toolCallId ? std::optional<QString>(*row.toolCallId + QString::number(page))
+                                            : std::nullopt;
             row.createdAt =
                 ChatDateTime{row.createdAt->microsecondsSinceEpoch - page * 1'000'000'000LL, true};
         }
