@@ -5,7 +5,9 @@ import Rillmark
 // Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling. A
 // long paragraph stands in pieces cut where its lines begin, one Text each, so a growing one lays out
 // only its last piece again, and a reveal's tick sets only that piece's text (or, with covers, no text).
-Column {
+// The pieces stand in a BlockColumn: a growing last piece places only itself again, however many
+// pieces stand above it.
+BlockColumn {
     id: block
     property string html
     // The rich text as the document's model of one entry, read in C++ in place of `html`.
@@ -35,6 +37,15 @@ Column {
         document: block.view.document
         color: block.view.fadeCoverColor
     }
+
+    function nameObjects(piece, objects) {
+        if (!piece.overlays && !objects)
+            return
+        if (!piece.overlays)
+            piece.overlays = overlaysComponent.createObject(piece, { view: block.view })
+        piece.overlays.model = objects || []
+    }
+    Component { id: overlaysComponent; InlineObjectOverlays {} }
 
     Repeater {
         id: repeater
@@ -76,10 +87,11 @@ Column {
             lineHeight: block.lineHeight
             onLinkActivated: link => block.view.activate(link)
 
-            InlineObjectOverlays {
-                model: piece.index === 0 ? block.objects : []
-                view: block.view
-            }
+            // The first piece names the text's chips and images; a text without any makes nothing.
+            property Item overlays: null
+            readonly property var objects: piece.index === 0 && block.objects.length > 0 ? block.objects : null
+            onObjectsChanged: block.nameObjects(piece, objects)
+            Component.onCompleted: if (objects) block.nameObjects(piece, objects)
         }
         onItemAdded: (index, item) => {
             if (index === 0)

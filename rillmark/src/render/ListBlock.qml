@@ -37,67 +37,68 @@ BlockColumn {
         font.pixelSize: list.view.fontPixelSize
         lineHeight: list.view.bodyLineFactor
     }
-    Repeater {
-        // The document's model of the items: a growing list updates its last item, the others stay as
-        // they are.
-        model: list.blockData.items
-        delegate: DelegateChooser {
-            role: "kind"
-            // An item that is one paragraph, the usual one: its marker holds the paragraph's text
-            // itself, with no column or model of blocks.
-            DelegateChoice {
-                roleValue: "text"
-                delegate: Marker {
-                    id: textItem
-                    height: Math.max(implicitHeight, itemText.height)
-                    BlockText {
-                        id: itemText
-                        x: 30
-                        width: list.width - 30
-                        htmlSource: textItem.entry.textSource || null
-                        settled: textItem.entry.text.settled || 0
-                        steady: textItem.entry.text.steady !== undefined ? textItem.entry.text.steady : -1
-                        objects: textItem.entry.text.objects || []
-                        view: list.view
-                    }
-                }
+    EntryRepeater {
+        objectName: "listItems"
+        // The document's model of the items: a growing list updates its last item and makes its new
+        // ones, and neither visits the items made before.
+        model: list.itemsModel
+        kindDelegates: ({ text: textItem })
+        delegate: blocksItem
+    }
+    // An item that is one paragraph, the usual one: its marker holds the paragraph's text itself,
+    // with no column or model of blocks.
+    Component {
+        id: textItem
+        Marker {
+            id: textMarker
+            height: Math.max(implicitHeight, itemText.height)
+            BlockText {
+                id: itemText
+                x: 30
+                width: list.width - 30
+                htmlSource: textMarker.entry.textSource || null
+                settled: textMarker.entry.text.settled || 0
+                steady: textMarker.entry.text.steady !== undefined ? textMarker.entry.text.steady : -1
+                objects: textMarker.entry.text.objects || []
+                view: list.view
             }
-            // Any other item: the column of its blocks. Two items per list item besides its blocks.
-            DelegateChoice {
-                delegate: Marker {
-                    id: listItem
-                    height: Math.max(implicitHeight, itemBlocks.height)
-                    Column {
-                        id: itemBlocks
-                        x: 30
-                        width: list.width - 30
-                        spacing: 4
-                        Repeater {
-                            model: listItem.entry.children
-                            // A paragraph is its text itself; other blocks get a block view, made
-                            // once, for the block's kind.
-                            delegate: DelegateChooser {
-                                role: "kind"
-                                DelegateChoice {
-                                    roleValue: "paragraph"
-                                    delegate: BlockText {
-                                        required property var entry
-                                        width: itemBlocks.width
-                                        htmlSource: entry.htmlSource || null
-                                        settled: entry.settled || 0
-                                        steady: entry.steady !== undefined ? entry.steady : -1
-                                        objects: entry.objects || []
-                                        view: list.view
-                                    }
-                                }
-                                DelegateChoice {
-                                    delegate: Loader {
-                                        required property var entry
-                                        width: itemBlocks.width
-                                        Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
-                                        onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
-                                    }
-                                }
+        }
+    }
+    // Any other item: the column of its blocks. Two items per list item besides its blocks.
+    Component {
+        id: blocksItem
+        Marker {
+            id: listItem
+            height: Math.max(implicitHeight, itemBlocks.height)
+            BlockColumn {
+                id: itemBlocks
+                x: 30
+                width: list.width - 30
+                spacing: 4
+                Repeater {
+                    model: listItem.entry.children
+                    // A paragraph is its text itself; other blocks get a block view, made once, for
+                    // the block's kind.
+                    delegate: DelegateChooser {
+                        role: "kind"
+                        DelegateChoice {
+                            roleValue: "paragraph"
+                            delegate: BlockText {
+                                required property var entry
+                                width: itemBlocks.width
+                                htmlSource: entry.htmlSource || null
+                                settled: entry.settled || 0
+                                steady: entry.steady !== undefined ? entry.steady : -1
+                                objects: entry.objects || []
+                                view: list.view
+                            }
+                        }
+                        DelegateChoice {
+                            delegate: Loader {
+                                required property var entry
+                                width: itemBlocks.width
+                                Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
+                                onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
                             }
                         }
                     }

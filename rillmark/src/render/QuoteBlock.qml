@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
-// A block quote: a bar 3 wide on the left, then every child block, 8 apart.
+// A block quote: a bar 3 wide on the left, then every child block, 8 apart, in a BlockColumn: a
+// growing last child places only itself again.
 Item {
     id: quote
     property var blockData: ({})
@@ -12,7 +13,7 @@ Item {
     implicitHeight: children_.implicitHeight
     height: implicitHeight
     Rectangle { width: 3; height: parent.height; radius: 1.5; color: quote.view.quoteBarColor }
-    Column {
+    BlockColumn {
         id: children_
         x: 15
         width: quote.width - 15

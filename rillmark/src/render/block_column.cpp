@@ -75,6 +75,14 @@ void BlockColumn::childMoved(QQuickItem *child)
     polish();
 }
 
+void BlockColumn::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Placed at once, as Qt's positioners are: a block made now stands at its height before it is
+    // first drawn, so a view that makes blocks by where they fall sees them as they will be.
+    updatePolish();
+}
+
 void BlockColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {

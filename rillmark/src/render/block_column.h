@@ -49,6 +49,7 @@ signals:
     void positioningComplete();
 
 protected:
+    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void updatePolish() override;
 

@@ -47,6 +47,27 @@ void EntryRepeater::setDelegate(QQmlComponent *delegate)
     emit delegateChanged();
 }
 
+void EntryRepeater::setKindDelegates(const QVariantMap &delegates)
+{
+    if (delegates == _kindDelegates)
+        return;
+    _kindDelegates = delegates;
+    makeAll();
+    emit delegateChanged();
+}
+
+QQmlComponent *EntryRepeater::delegateAt(int index) const
+{
+    if (!_kindDelegates.isEmpty()) {
+        const QString kind = _model->data(_model->index(index), BlockItemsModel::KindRole).toString();
+        const auto found = _kindDelegates.constFind(kind);
+        if (found != _kindDelegates.constEnd())
+            if (auto *chosen = qobject_cast<QQmlComponent *>(found->value<QObject *>()))
+                return chosen;
+    }
+    return _delegate;
+}
+
 QQuickItem *EntryRepeater::itemAt(int index) const
 {
     return index >= 0 && index < count() ? _items[size_t(index)].data() : nullptr;
@@ -79,19 +100,22 @@ void EntryRepeater::clear()
 void EntryRepeater::makeAll()
 {
     clear();
-    if (!isComponentComplete() || !_model || !_delegate || !parentItem())
+    if (!isComponentComplete() || !_model || (!_delegate && _kindDelegates.isEmpty()) || !parentItem())
         return;
     insert(0, _model->count() - 1);
 }
 
 QQuickItem *EntryRepeater::make(int index)
 {
-    QQmlContext *context = _delegate->creationContext() ? _delegate->creationContext() : qmlContext(this);
+    QQmlComponent *delegate = delegateAt(index);
+    if (!delegate)
+        return nullptr;
+    QQmlContext *context = delegate->creationContext() ? delegate->creationContext() : qmlContext(this);
     QObject *made =
-        _delegate->createWithInitialProperties({{u"entry"_s, _model->items().value(index)}}, context);
+        delegate->createWithInitialProperties({{u"entry"_s, _model->items().value(index)}}, context);
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
-        qWarning("EntryRepeater: an item could not be made: %s", qPrintable(_delegate->errorString()));
+        qWarning("EntryRepeater: an item could not be made: %s", qPrintable(delegate->errorString()));
         delete made;
         return nullptr;
     }
@@ -102,7 +126,8 @@ QQuickItem *EntryRepeater::make(int index)
 
 void EntryRepeater::insert(int first, int last)
 {
-    if (!isComponentComplete() || !_model || !_delegate || !parentItem() || last < first)
+    if (!isComponentComplete() || !_model || (!_delegate && _kindDelegates.isEmpty()) || !parentItem() ||
+        last < first)
         return;
     QQuickItem *parent = parentItem();
     first = std::clamp(first, 0, count());

@@ -20,6 +20,11 @@ class EntryRepeater : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(rillmark::BlockItemsModel *model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged FINAL)
+    // A delegate per entry kind (the model's kind role), by kind; an entry of a kind not named here
+    // takes `delegate`. An entry that changes kind is removed and inserted again by the model, so its
+    // item is made for the new kind.
+    Q_PROPERTY(
+        QVariantMap kindDelegates READ kindDelegates WRITE setKindDelegates NOTIFY delegateChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
@@ -30,6 +35,8 @@ public:
     void setModel(BlockItemsModel *model);
     QQmlComponent *delegate() const { return _delegate; }
     void setDelegate(QQmlComponent *delegate);
+    QVariantMap kindDelegates() const { return _kindDelegates; }
+    void setKindDelegates(const QVariantMap &delegates);
     int count() const { return int(_items.size()); }
     Q_INVOKABLE QQuickItem *itemAt(int index) const;
     // Entries handed to items made before (for tests: which changes reached which items).
@@ -51,9 +58,11 @@ private:
     void remove(int first, int last);
     void change(int first, int last);
     QQuickItem *make(int index);
+    QQmlComponent *delegateAt(int index) const;
 
     QPointer<BlockItemsModel> _model;
     QPointer<QQmlComponent> _delegate;
+    QVariantMap _kindDelegates;
     std::vector<QPointer<QQuickItem>> _items;
     int _entriesSet = 0;
 };

@@ -169,6 +169,34 @@ int inlineRevealDurationMs(QStringView text)
     return count <= 1 ? 150 : 150 + 40 * (count - 1);
 }
 
+namespace {
+
+// A buffer for a build's rich text that begins with `prefix` and has room for `room` units: one of
+// `recent` that nothing else holds any more (keeping the units it has alike), else a new one.
+QString bufferFor(QString (&recent)[InlineHtmlResume::kRecent],
+                  const qsizetype (&alike)[InlineHtmlResume::kRecent], QStringView prefix, qsizetype room)
+{
+    QString out;
+    qsizetype same = 0;
+    for (int k = InlineHtmlResume::kRecent - 1; k >= 0; --k) {
+        if (recent[k].isDetached()) {
+            out = std::move(recent[k]);
+            recent[k] = QString();
+            same = std::min({alike[k], out.size(), prefix.size()});
+            break;
+        }
+    }
+    out.truncate(same);
+    // Grown by half again when short, so that a paragraph growing by a line does not reallocate it
+    // with every chunk.
+    if (out.capacity() < room)
+        out.reserve(room + room / 2);
+    out.append(prefix.sliced(same));
+    return out;
+}
+
+} // namespace
+
 InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal,
                            InlineObjectSource *objects, InlineHtmlResume *resume)
 {
@@ -183,17 +211,29 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     int wordIndex = 0;
     qsizetype from = 0;
     QString pending;
+    // The buffers of the last builds, held here while the resume state is rewritten.
+    QString recent[InlineHtmlResume::kRecent];
+    qsizetype recentAlike[InlineHtmlResume::kRecent] = {};
+    if (resume) {
+        for (int k = 0; k < InlineHtmlResume::kRecent; ++k) {
+            recent[k] = std::move(resume->recent[k]);
+            recentAlike[k] = resume->recentAlike[k];
+        }
+    }
+    qsizetype used = 0; // units of the kept rich text this build begins with
     if (resume && resume->point.position > 0 && resume->style == style && plainBefore(resume->offset) &&
         text.startsWith(resume->text)) {
         // Room for the new lines' rich text, so that appending does not copy it all again.
-        result.html.reserve(resume->htmlLength + 4 * (text.size() - resume->point.position) + 256);
-        result.html.append(QStringView(resume->html).first(resume->htmlLength));
+        used = resume->htmlLength;
+        result.html = bufferFor(recent, recentAlike, QStringView(resume->html).first(used),
+                                used + 4 * (text.size() - resume->point.position) + 256);
         em = Emphasis{resume->strong, resume->emphasis, resume->strike};
         offset = resume->offset;
         from = resume->point.position;
         pending = resume->point.pending;
     } else if (resume) {
         *resume = InlineHtmlResume{};
+        std::fill(std::begin(recentAlike), std::end(recentAlike), 0);
     }
     qsizetype steady = -1;
     InlineResumePoint point;
@@ -213,7 +253,9 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
                                    em.emphasis,
                                    em.strike,
                                    offset,
-                                   style};
+                                   style,
+                                   {},
+                                   {}};
         kept = true;
     };
     for (qsizetype index = 0; index < tokens.size(); ++index) {
@@ -274,6 +316,15 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
         keep();
     if (kept)
         resume->html = result.html;
+    if (resume) {
+        // This build's text and those before it, with what each has alike with the kept text.
+        for (int k = InlineHtmlResume::kRecent - 1; k >= 1; --k) {
+            resume->recent[k] = std::move(recent[k - 1]);
+            resume->recentAlike[k] = kept ? std::min(recentAlike[k - 1], used) : recentAlike[k - 1];
+        }
+        resume->recent[0] = result.html;
+        resume->recentAlike[0] = kept ? result.html.size() : used;
+    }
     result.visibleLength = offset;
     result.steadyLength = steady < 0 ? result.html.size() : steady;
     return result;

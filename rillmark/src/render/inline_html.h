@@ -65,6 +65,12 @@ struct InlineHtmlResume {
     qsizetype htmlLength = 0;
     int strong = 0, emphasis = 0, strike = 0, offset = 0;
     InlineStyle style;
+    // The rich texts of the last builds and how many of their first units are `html`'s: one that is
+    // neither shown any more nor `html` itself takes the next build's text in place, so a growing
+    // paragraph's build copies none of its kept part.
+    static constexpr int kRecent = 3;
+    QString recent[kRecent];
+    qsizetype recentAlike[kRecent] = {};
 };
 
 // Links and images that `objects` answers for become pictures in the line, wrapped in their anchor.

@@ -817,8 +817,7 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         qsizetype same = 0;
         while (same < common && built.kept[size_t(same)] && built.items[same] == all[same])
             ++same;
-        QVariantList items = built.cells;
-        items.resize(same);
+        QVariantList items = built.keptCells(same);
         built.kept.resize(size_t(same));
         for (qsizetype i = same; i < all.size(); ++i) {
             const auto &item = all[i];
@@ -881,8 +880,7 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         qsizetype same = 0;
         while (same < common && built.kept[size_t(same)] && built.source[same] == source[same])
             ++same;
-        QVariantList rows = built.cells;
-        rows.resize(same);
+        QVariantList rows = built.keptCells(same);
         built.kept.resize(size_t(same));
         for (qsizetype r = same; r < source.size(); ++r) {
             const QStringList &line = source[r];
@@ -955,6 +953,27 @@ void RillmarkDocument::tickReveals()
     emit revealTimeChanged();
     if (!any)
         stopReveals();
+}
+
+QVariantList RillmarkDocument::BuiltRows::keptCells(qsizetype same)
+{
+    same = std::clamp<qsizetype>(same, 0, cells.size());
+    QVariantList out = std::move(previous);
+    previous = {};
+    if (!out.isDetached()) {
+        // Still read elsewhere (a view's or a caller's copy of an earlier build): a copy of its own.
+        out = cells.first(same);
+        return out;
+    }
+    // Entries before `changedFrom` are already the last build's; later ones are taken from it, read
+    // without detaching it from the rows and views that share it.
+    const qsizetype alike = std::min({changedFrom, out.size(), same});
+    out.resize(std::min(out.size(), same));
+    for (qsizetype i = alike; i < out.size(); ++i)
+        out[i] = cells.at(i);
+    for (qsizetype i = out.size(); i < same; ++i)
+        out.append(cells.at(i));
+    return out;
 }
 
 void RillmarkDocument::dropPartModelsOf(const QString &key)

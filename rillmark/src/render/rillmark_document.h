@@ -236,6 +236,11 @@ private:
         bool ordered = false;
         int used = 0;
         NodeKind kind = NodeKind::Document; // what the entry was built for
+
+        // The first `same` cells in a list that the next build appends to: the list of the build
+        // before, once nothing else holds it, is brought up to date in its changed entries only, so a
+        // growing list or table copies its changed tail, not every entry.
+        QVariantList keptCells(qsizetype same);
     };
     // The entries of a table's rows or a list's items that stand as the last build gave them, when
     // the view was given that build: the rest is the changed tail.

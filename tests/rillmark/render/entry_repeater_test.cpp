@@ -143,4 +143,54 @@ TEST_F(EntryRepeaterTest, FollowsItsModel)
     EXPECT_EQ(shown(), (QStringList{u"before"_s, u"a"_s, u"b"_s, u"after"_s}));
 }
 
+// Entries whose kind names a delegate of their own are made from it, the others from `delegate`; an
+// entry that changes kind gets an item of its new kind's delegate in its place.
+class EntryRepeaterKinds : public osvara::test::QmlTest {};
+
+TEST_F(EntryRepeaterKinds, MakesEachEntryFromItsKindsDelegate)
+{
+    rillmark::BlockItemsModel model;
+    QQuickItem *root = load(R"(
+import QtQuick
+import Rillmark
+Item {
+    width: 400; height: 800
+    property BlockItemsModel entries
+    Column {
+        objectName: "kinds"
+        EntryRepeater {
+            objectName: "kindRepeater"
+            model: entries
+            kindDelegates: ({ text: textEntry })
+            delegate: Text { required property var entry; objectName: "other"; text: entry.text }
+        }
+    }
+    Component { id: textEntry; Text { required property var entry; objectName: "text"; text: entry.text } }
+}
+)",
+                            {{u"entries"_s, QVariant::fromValue<QObject *>(&model)}}, {400, 800});
+    ASSERT_NE(root, nullptr);
+    auto *repeater = find<rillmark::EntryRepeater>(u"kindRepeater"_s);
+    ASSERT_NE(repeater, nullptr);
+    const auto made = [repeater] {
+        QStringList out;
+        for (int k = 0; k < repeater->count(); ++k)
+            out << repeater->itemAt(k)->objectName() + u':' +
+                       repeater->itemAt(k)->property("text").toString();
+        return out;
+    };
+    model.setItems({block(u"text"_s, u"one"_s), block(u"blocks"_s, u"two"_s), block(u"text"_s, u"three"_s)});
+    EXPECT_EQ(made(), (QStringList{u"text:one"_s, u"other:two"_s, u"text:three"_s}));
+    model.setItems({block(u"text"_s, u"one"_s), block(u"text"_s, u"two"_s), block(u"blocks"_s, u"three"_s)});
+    EXPECT_EQ(made(), (QStringList{u"text:one"_s, u"text:two"_s, u"other:three"_s}));
+    const QStringList order = [this] {
+        QStringList out;
+        for (QQuickItem *child : find(u"kinds"_s)->childItems())
+            if (child->objectName() != u"kindRepeater")
+                out << child->property("text").toString();
+        return out;
+    }();
+    EXPECT_EQ(order, (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Blocks that grow for a whole answer: their views make only their new parts, and a long paragraph
 // cut into pieces draws and copies as one text.
 #include "qml_test.h"
+#include "render/block_column.h"
 #include "render/rillmark_document.h"
 #include "render/text_pieces_model.h"
 #include "render/text_selection.h"
@@ -350,6 +351,61 @@ Text { width: 300; textFormat: Text.RichText; wrapMode: Text.Wrap; font.pixelSiz
     EXPECT_EQ(removed.count(), 0) << "the pieces started again";
     EXPECT_EQ(model.pieces().mid(0, cut.count(u'|') + 1).join(u'|'), cut);
 }
+
+// A long paragraph grows in its last piece: the columns that hold it place that piece (or its
+// block) alone again, however many pieces and blocks stand above it. Qt's positioners would place
+// every child again.
+struct GrowingPieces {
+    const char *name;
+    QString (*markdown)();
+};
+
+QString quoteOfParagraphs()
+{
+    return u"> a first paragraph of the quote\n>\n> a second one\n>\n"_s + longQuote(72, nullptr);
+}
+
+QString paragraphOnOneLine()
+{
+    return longLine(60, nullptr);
+}
+
+class RillmarkGrowingPiece : public RillmarkPieces, public ::testing::WithParamInterface<GrowingPieces> {};
+
+TEST_P(RillmarkGrowingPiece, IsPlacedAloneAgainByEveryColumnAboveIt)
+{
+    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    const QString text = GetParam().markdown();
+    stream(text, 0, text.size() * 3 / 4);
+    ASSERT_GE(all(u"blockText"_s).size(), 6u) << "the growing paragraph is not cut into pieces";
+    QQuickItem *view = find<QQuickItem>(u"view"_s);
+    QList<rillmark::BlockColumn *> columns;
+    for (QQuickItem *up = all(u"blockText"_s).last()->parentItem(); up && up != view; up = up->parentItem()) {
+        EXPECT_FALSE(up->inherits("QQuickBasePositioner"))
+            << up->metaObject()->className() << " places every child again";
+        if (auto *column = qobject_cast<rillmark::BlockColumn *>(up))
+            columns << column;
+    }
+    ASSERT_FALSE(columns.isEmpty());
+    std::vector<std::unique_ptr<QSignalSpy>> placed;
+    for (rillmark::BlockColumn *column : columns)
+        placed.push_back(std::make_unique<QSignalSpy>(column, &rillmark::BlockColumn::positioningComplete));
+    const qsizetype at = text.size() * 3 / 4;
+    stream(text, at, std::min<qsizetype>(at + 160, text.size()));
+    ASSERT_TRUE(osvara::test::waitFor([&placed] { return placed.front()->count() > 0; }))
+        << "the growing piece's column was not placed again";
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        if (placed[size_t(k)]->count() > 0) {
+            // The growing piece, the one cut before it and one cut meanwhile at most.
+            EXPECT_LE(columns[k]->lastPolishReach(), 3) << "column " << k << " above the piece";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RillmarkGrowingPiece,
+                         ::testing::Values(GrowingPieces{"quote", quoteOfParagraphs},
+                                           GrowingPieces{"paragraph", paragraphOnOneLine}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 // The cuts were made for the lines of one width, font and line height: another one lays the
 // paragraph out as one text again.
