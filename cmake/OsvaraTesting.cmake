@@ -1,4 +1,4 @@
-# Test helpers: one GoogleTest executable per library, its tests run a few processes a suite.
+# Testing: one GoogleTest executable per library, its tests run in a few processes a suite.
 find_package(GTest REQUIRED)
 
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")

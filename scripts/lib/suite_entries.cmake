@@ -2,9 +2,9 @@
 # the _os_* variables): lists the suite's tests (again only when the executable is newer than the
 # list) and adds the ctest entries that run them, a few processes per suite instead of one a test.
 #
-# An entry named "<suite>:<i>/<n>" runs the i-th of the suite's n gtest shards in one process;
-# with OSVARA_TEST_EACH=1, or for a suite declared PROCESS_PER_TEST, each test is an entry of its
-# own, named as the test. Each entry writes gtest's JSON report and the names it holds
+# An entry named "<suite>:<i>/<n>" runs the i-th of the suite's n gtest shards in one process (a
+# suite declared PROCESS_PER_TEST has a shard for each test); with OSVARA_TEST_EACH=1 each test is
+# an entry of its own, named as the test. Each entry writes gtest's JSON report and the names it holds
 # (<entry>.tests) under OSVARA_TEST_RESULTS (default: the build's test-results folder), so that a
 # failed entry can name its failed tests and the tests its process never reached.
 #
@@ -102,7 +102,7 @@ macro(_os_add_entry _os_entry _os_file _os_env _os_held)
     endif()
 endmacro()
 
-if(_os_each OR "$ENV{OSVARA_TEST_EACH}" STREQUAL "1")
+if("$ENV{OSVARA_TEST_EACH}" STREQUAL "1")
     foreach(_os_name IN LISTS _os_selected)
         string(REGEX REPLACE "[^A-Za-z0-9_.-]" "_" _os_file "${_os_suite}.${_os_name}")
         file(WRITE "${_os_results}/${_os_file}.tests" "${_os_name}\n")
@@ -132,7 +132,8 @@ if(_os_count LESS _os_all_count)
 endif()
 
 set(_os_shards ${_os_declared_shards})
-if(_os_shards GREATER _os_count)
+# A suite whose tests cannot share a process: as many shards as tests, one test each.
+if(_os_each OR _os_shards GREATER _os_count)
     set(_os_shards ${_os_count})
 endif()
 math(EXPR _os_last "${_os_shards} - 1")

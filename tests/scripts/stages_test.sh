@@ -3,11 +3,13 @@
 # sanitizer stage, a stage skipped for the time budget fails the run while one left out on request
 # does not, the summary lists every stage, a test that passes only alone fails unless it is on the
 # known flaky list (also one that ended its process, and the tests that process never reached),
+# the entries ctest makes of a suite (its shards, a selection, a test alone, an unbuilt suite),
 # the fuzz stage's throughput check prints its rate and holds its floor, and
 # clang-tidy checks the changed sources and fails on a finding.
 # With a build folder as argument, also checks that the build lists the labelled suites.
 set -uo pipefail
 REAL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+REAL_CTEST="$(command -v ctest)" # the fakes below take its name
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -225,6 +227,79 @@ expect_status 0 "a selection" osvara_ctest_with_one_retry ci -j 2 -R Chat -E Slo
 grep -qxF 'run: select=Chat exclude=Slow | --preset ci --test-output-size-failed 67108864 -j 2 -E Slow -R (Chat)|:[0-9]+/[0-9]+$' \
     <(calls) || fail "the selection did not reach the suites and ctest as it should: $(calls)"
 unset OSVARA_KNOWN_FLAKY
+
+# --- the entries ctest makes of a suite when it starts ---
+# A fake suite that lists its tests as gtest does (a disabled one and parameter comments among them).
+entries="$work/entries"
+mkdir -p "$entries"
+cat >"$entries/suite" <<'SUITE'
+#!/bin/sh
+[ "$1" = --gtest_list_tests ] || exit 1
+printf 'Running main() from a stray line [with brackets\nCore.\n  First\n  DISABLED_Off\n  Second\nTable/Param.  # TypeParam = int\n  Reads/0  # GetParam() = 8-byte object <70-D1;3A>\n  Reads/1  # GetParam() = "b"\nDISABLED_Gone.\n  Never\n'
+SUITE
+chmod +x "$entries/suite"
+# entries_of SHARDS EACH [ENV...]: the suite's entries as "name|command|properties" lines.
+entries_of() {
+    local shards="$1" each="$2"
+    shift 2
+    rm -rf "$entries/build"
+    mkdir -p "$entries/build"
+    cat >"$entries/build/CTestTestfile.cmake" <<CTEST
+set(_os_suite [==[osvara_fake_tests]==])
+set(_os_exe [==[${SUITE_EXE:-$entries/suite}]==])
+set(_os_list [==[$entries/build/list.txt]==])
+set(_os_workdir [==[$entries]==])
+set(_os_default_results [==[$entries/build/results]==])
+set(_os_list_timeout 60)
+set(_os_test_timeout 30)
+set(_os_declared_shards $shards)
+set(_os_each $each)
+set(_os_labels [==[asan]==])
+set(_os_fixture [==[devserver]==])
+set(_os_environment [==[PORT_FILE=/nowhere]==])
+include([==[$REAL_ROOT/scripts/lib/suite_entries.cmake]==])
+CTEST
+    (cd "$entries/build" && env "$@" "$REAL_CTEST" --show-only=json-v1) | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    props = {p["name"]: p["value"] for p in t.get("properties", [])}
+    print("%s|%s|%s" % (t["name"], " ".join(t.get("command", [])[1:]).replace(sys.argv[1], "R"),
+          ";".join("%s=%s" % (k, ",".join(v) if isinstance(v, list) else v) for k, v in sorted(props.items()))))
+' "$entries/build/results"
+}
+expect_entries() { # WHAT WANT_LINES GOT_LINES
+    [[ "$2" == "$3" ]] || fail "$1: entries differ; wanted:
+$2
+got:
+$3"
+}
+props='ENVIRONMENT=PORT_FILE=/nowhere;FIXTURES_REQUIRED=devserver;LABELS=asan'
+expect_entries "one process" "osvara_fake_tests:1/1|--gtest_output=json:R/osvara_fake_tests.1of1.json|$props;TIMEOUT=120.0;WORKING_DIRECTORY=$entries" \
+    "$(entries_of 1 FALSE)"
+[[ "$(cat "$entries/build/results/osvara_fake_tests.1of1.tests")" == "$(printf 'Core.First\nCore.Second\nTable/Param.Reads/0\nTable/Param.Reads/1')" ]] ||
+    fail "the process's list of tests: $(cat "$entries/build/results/osvara_fake_tests.1of1.tests")"
+expect_entries "three shards" "osvara_fake_tests:1/3|--gtest_output=json:R/osvara_fake_tests.1of3.json|ENVIRONMENT=PORT_FILE=/nowhere,GTEST_TOTAL_SHARDS=3,GTEST_SHARD_INDEX=0;FIXTURES_REQUIRED=devserver;LABELS=asan;TIMEOUT=60.0;WORKING_DIRECTORY=$entries
+osvara_fake_tests:2/3|--gtest_output=json:R/osvara_fake_tests.2of3.json|ENVIRONMENT=PORT_FILE=/nowhere,GTEST_TOTAL_SHARDS=3,GTEST_SHARD_INDEX=1;FIXTURES_REQUIRED=devserver;LABELS=asan;TIMEOUT=30.0;WORKING_DIRECTORY=$entries
+osvara_fake_tests:3/3|--gtest_output=json:R/osvara_fake_tests.3of3.json|ENVIRONMENT=PORT_FILE=/nowhere,GTEST_TOTAL_SHARDS=3,GTEST_SHARD_INDEX=2;FIXTURES_REQUIRED=devserver;LABELS=asan;TIMEOUT=30.0;WORKING_DIRECTORY=$entries" \
+    "$(entries_of 3 FALSE)"
+[[ "$(cat "$entries/build/results/osvara_fake_tests.1of3.tests")" == "$(printf 'Core.First\nTable/Param.Reads/1')" ]] ||
+    fail "the first shard's tests (gtest's i-th, (i+n)-th): $(cat "$entries/build/results/osvara_fake_tests.1of3.tests")"
+got="$(entries_of 1 TRUE)"
+[[ "$(cut -d'|' -f1 <<<"$got" | paste -sd' ')" == "osvara_fake_tests:1/4 osvara_fake_tests:2/4 osvara_fake_tests:3/4 osvara_fake_tests:4/4" ]] ||
+    fail "a process a test: $got"
+expect_entries "a selection by test name" "osvara_fake_tests:1/1|--gtest_filter=Table/Param.Reads/0 --gtest_output=json:R/osvara_fake_tests.1of1.json|$props;TIMEOUT=30.0;WORKING_DIRECTORY=$entries" \
+    "$(entries_of 1 FALSE OSVARA_TEST_SELECT='Reads/0')"
+expect_entries "an exclusion, shorter as a negative filter" "osvara_fake_tests:1/1|--gtest_filter=-Core.Second --gtest_output=json:R/osvara_fake_tests.1of1.json|$props;TIMEOUT=90.0;WORKING_DIRECTORY=$entries" \
+    "$(entries_of 1 FALSE OSVARA_TEST_EXCLUDE='^Core\.Second$')"
+[[ -n "$(entries_of 1 FALSE OSVARA_TEST_SELECT=osvara_fake)" && "$(entries_of 1 FALSE OSVARA_TEST_SELECT=osvara_fake | cut -d'|' -f2)" != *gtest_filter* ]] ||
+    fail "a selection by the suite's name does not take the whole suite"
+expect_entries "no test selected" "" "$(entries_of 1 FALSE OSVARA_TEST_SELECT=Nothing)"
+printf 'Table/Param.Reads/1\nCore.First\n' >"$entries/names.txt"
+expect_entries "each named test alone" "Core.First|--gtest_filter=Core.First --gtest_output=json:R/osvara_fake_tests.Core.First.json|$props;TIMEOUT=30.0;WORKING_DIRECTORY=$entries
+Table/Param.Reads/1|--gtest_filter=Table/Param.Reads/1 --gtest_output=json:R/osvara_fake_tests.Table_Param.Reads_1.json|$props;TIMEOUT=30.0;WORKING_DIRECTORY=$entries" \
+    "$(entries_of 2 FALSE OSVARA_TEST_EACH=1 OSVARA_TEST_NAMES="$entries/names.txt")"
+expect_entries "a suite that was not built" "osvara_fake_tests:NOT_BUILT||LABELS=asan;WORKING_DIRECTORY=$entries/build" \
+    "$(SUITE_EXE="$entries/missing" entries_of 1 FALSE)"
 
 # --- fuzz throughput ---
 printf 'stat::number_of_executed_units: 90000\nstat::peak_rss_mb: 80\n' >"$work/fuzz.log"
