@@ -10,6 +10,8 @@
 set -uo pipefail
 REAL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 REAL_CTEST="$(command -v ctest)" # the fakes below take its name
+# A run of scripts/test hands its choice of tests to the suites; these checks make their own.
+unset OSVARA_TEST_RESULTS OSVARA_TEST_SELECT OSVARA_TEST_EXCLUDE OSVARA_TEST_NAMES OSVARA_TEST_EACH
 failures=0
 fail() {
     echo "FAIL: $*" >&2
