@@ -1,5 +1,4 @@
-# Test helpers: one GoogleTest executable per library, discovered test by test.
-include(GoogleTest)
+# Testing: one GoogleTest executable per library, its tests run in a few processes a suite.
 find_package(GTest REQUIRED)
 
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
@@ -25,29 +24,39 @@ function(osvara_write_asan_suites)
 endfunction()
 cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL osvara_write_asan_suites)
 
-# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [ASAN] [TIMEOUT s] [LABELS label])
+# The ctest script that lists a suite's tests when ctest starts and adds the entries running them.
+set(OSVARA_SUITE_ENTRIES_SCRIPT "${PROJECT_SOURCE_DIR}/scripts/lib/suite_entries.cmake")
+
+# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [ASAN] [TIMEOUT s] [LABELS label]
+#                 [SHARDS n | PROCESS_PER_TEST])
 # DEVSERVER: the tests need the shared stand-in backend; its port is in the file named by
 # OSVARA_DEVSERVER_PORT_FILE. Tests that restart or script a server start their own (DevServer).
 # ASAN: the suite also runs in the sanitizer stage of scripts/test (ctest label "asan").
+# TIMEOUT: seconds a test (120 by default); an entry may take that times the tests it holds.
 # LABELS: one further ctest label ("keychain": run against a private Secret Service).
+# SHARDS: the suite's tests run in n processes (gtest shards, one ctest entry each): by default
+# the suite's count in OSVARA_SUITE_SHARDS ("<suite> <n>" pairs), else 1.
+# PROCESS_PER_TEST: each test in a process of its own, for a suite whose tests cannot share one.
 function(osvara_add_test name)
-    cmake_parse_arguments(ARG "DEVSERVER;ASAN" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "DEVSERVER;ASAN;PROCESS_PER_TEST" "TIMEOUT;SHARDS" "SOURCES;LIBS;QML_PLUGINS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     osvara_target_defaults(${name})
     target_compile_options(${name} PRIVATE ${OSVARA_SUITE_COMPILE_OPTIONS})
     # A suite's sources stay one a compile in a unity build: their local functions share names freely.
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
-    # gtest_discover_tests writes each list element as its own argument, so every property given
-    # here has a single value; test_main sets the offscreen platform and software backend itself.
-    set(props ENVIRONMENT "OSVARA_DEVSERVER_PORT_FILE=${OSVARA_DEVSERVER_FIXTURE_DIR}/port")
-    if(ARG_DEVSERVER)
-        list(APPEND props FIXTURES_REQUIRED devserver)
-    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+    if(NOT ARG_SHARDS)
+        list(FIND OSVARA_SUITE_SHARDS ${name} at)
+        if(at GREATER_EQUAL 0)
+            math(EXPR at "${at} + 1")
+            list(GET OSVARA_SUITE_SHARDS ${at} ARG_SHARDS)
+        else()
+            set(ARG_SHARDS 1)
+        endif()
+    endif()
     set(labels ${ARG_LABELS})
     if(ARG_ASAN)
         list(APPEND labels asan)
@@ -56,8 +65,26 @@ function(osvara_add_test name)
     list(LENGTH labels label_count)
     if(label_count GREATER 1)
         message(FATAL_ERROR "osvara_add_test(${name}): one ctest label at most, got ${labels}")
-    elseif(label_count EQUAL 1)
-        list(APPEND props LABELS ${labels})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    set(fixture "")
+    if(ARG_DEVSERVER)
+        set(fixture devserver)
+    endif()
+    # test_main sets the offscreen platform and software backend itself.
+    set(entries "${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake")
+    file(GENERATE OUTPUT "${entries}" CONTENT "set(_os_suite [==[${name}]==])
+set(_os_exe [==[$<TARGET_FILE:${name}>]==])
+set(_os_list [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt]==])
+set(_os_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(_os_default_results [==[${PROJECT_BINARY_DIR}/test-results]==])
+set(_os_list_timeout 180)
+set(_os_test_timeout ${ARG_TIMEOUT})
+set(_os_declared_shards ${ARG_SHARDS})
+set(_os_each ${ARG_PROCESS_PER_TEST})
+set(_os_labels [==[${labels}]==])
+set(_os_fixture [==[${fixture}]==])
+set(_os_environment [==[OSVARA_DEVSERVER_PORT_FILE=${OSVARA_DEVSERVER_FIXTURE_DIR}/port]==])
+include([==[${OSVARA_SUITE_ENTRIES_SCRIPT}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${entries}")
 endfunction()

@@ -102,39 +102,102 @@ osvara_stage_package() {
         osvara_check_package "$preset"
 }
 
-# osvara_ctest_with_one_retry PRESET ARGS...: runs the suites; a test that failed runs once more
-# alone, so that a failure caused by the parallel load is told apart from a fault. One that passes
-# alone still fails the run unless it is on the known flaky list with its date and cause. Both kinds
-# are named again at the very end of the run (osvara_stage_summary), where a short log still shows them.
+# osvara_ctest_with_one_retry PRESET ARGS...: runs the suites, each suite's tests in a few processes
+# (scripts/lib/suite_entries.cmake); a test that failed runs once more alone, by its name, so that
+# a failure caused by the parallel load, or by what an earlier test of its process left behind, is
+# told apart from a fault. One that passes alone still fails the run unless it is on the known
+# flaky list with its date and cause. The tests a failed process never reached run alone as well.
+# Each kind is named again at the very end of the run (osvara_stage_summary), where a short log
+# still shows them. -R and -E pick tests by their names or their suite's (ctest gets the other
+# arguments, and the two as well for the tests that are not a suite's).
 osvara_ctest_with_one_retry() {
     local preset="$1"
     shift
-    local failed="$OSVARA_ROOT/build/$preset/Testing/Temporary/LastTestsFailed.log"
+    local build="$OSVARA_ROOT/build/$preset"
+    local failed="$build/Testing/Temporary/LastTestsFailed.log"
+    local log="$build/Testing/Temporary/LastTest.log"
     local report="$OSVARA_ROOT/build/test-report-$preset.txt"
-    rm -f "$failed" "$report"
-    QT_QPA_PLATFORM=offscreen ctest --preset "$preset" "$@" && return 0
-    [[ -s "$failed" ]] || return 1
-    local first
-    # A parameterised test's name ends in its parameter's bytes, pointers among them, which differ by run.
-    first="$(cut -d: -f2- "$failed" | sed 's/  # GetParam() = .*//')"
-    echo "==> rerunning alone what failed:"
-    sed 's/^/    /' <<<"$first"
-    # By name: --rerun-failed goes by test number, which can name another test in the second run.
-    local names
-    names="$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$first" | paste -sd '|')"
-    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)( |\$)"; then
-        local unlisted
-        unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$first")" || return 1
-        if [[ -n "$unlisted" ]]; then
-            { echo "failed under the parallel load, passed alone, not on $(basename "$OSVARA_KNOWN_FLAKY"):"
-              sed 's/^/    /' <<<"$unlisted"; } >"$report"
-            return 1
-        fi
-        { echo "failed under the parallel load, passed alone (known flaky):"; sed 's/^/    /' <<<"$first"; } >"$report"
+    local results="$build/test-results" alone="$build/test-results-alone"
+    local args=() select="" exclude=""
+    while (($#)); do
+        case "$1" in
+        -R | --tests-regex) select="$2"; shift 2 ;;
+        -E | --exclude-regex) exclude="$2"; args+=("$1" "$2"); shift 2 ;;
+        *) args+=("$1"); shift ;;
+        esac
+    done
+    # A suite's entry is named "<suite>:<i>/<n>"; a selection has already chosen which exist.
+    [[ -n "$select" ]] && args+=(-R "($select)|:[0-9]+/[0-9]+\$")
+    rm -rf "$failed" "$report" "$results" "$alone"
+    if OSVARA_TEST_SELECT="$select" OSVARA_TEST_EXCLUDE="$exclude" OSVARA_TEST_RESULTS="$results" \
+        QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --test-output-size-failed 67108864 "${args[@]}"; then
+        osvara_tests_ran "$results"
         return 0
     fi
-    { echo "failed, also alone:"; cut -d: -f2- "$failed" | sed 's/^/    /'; } >"$report"
-    return 1
+    [[ -s "$failed" ]] || return 1
+    local outcome
+    outcome="$(python3 "$OSVARA_ROOT/scripts/lib/suite_results.py" failed "$results" "$failed" "$log")" || return 1
+    local first unrun entries
+    first="$(sed -n 's/^failed //p' <<<"$outcome")"
+    unrun="$(sed -n 's/^unrun //p' <<<"$outcome")"
+    entries="$(sed -n 's/^entry //p' <<<"$outcome")"
+    if [[ -n "$entries" ]]; then
+        echo "==> failed without a test to name (the process itself failed):"
+        sed 's/^/    /' <<<"$entries"
+    fi
+    local again
+    again="$(printf '%s\n%s\n' "$first" "$unrun" | sed '/^$/d')"
+    local rerun_failed=""
+    if [[ -n "$again" ]]; then
+        echo "==> rerunning alone what failed${unrun:+ and what its process never reached}:"
+        sed 's/^/    /' <<<"$again"
+        mkdir -p "$alone"
+        printf '%s\n' "$again" >"$alone/names.txt"
+        # By name, each test a process of its own; the tests that are not a suite's by ctest's regex.
+        local names
+        names="$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$again" | paste -sd '|')"
+        rm -f "$failed"
+        if ! OSVARA_TEST_EACH=1 OSVARA_TEST_NAMES="$alone/names.txt" OSVARA_TEST_RESULTS="$alone" \
+            QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)\$"; then
+            rerun_failed="$(cut -d: -f2- "$failed" 2>/dev/null)"
+            [[ -n "$rerun_failed" ]] || rerun_failed="$again"
+        fi
+    fi
+    # Failed alone: what the rerun named; passed alone: the rest of what had failed in its process.
+    local also_alone="" passed_alone="$first"
+    if [[ -n "$rerun_failed" ]]; then
+        also_alone="$(grep -Fxf <(printf '%s\n' "$rerun_failed") <<<"$again" || true)"
+        [[ -n "$also_alone" ]] && passed_alone="$(grep -Fxvf <(printf '%s\n' "$also_alone") <<<"$first" || true)"
+    fi
+    {
+        [[ -n "$entries" ]] && { echo "failed without a test to name:"; sed 's/^/    /' <<<"$entries"; }
+        [[ -n "$also_alone" ]] && { echo "failed, also alone:"; sed 's/^/    /' <<<"$also_alone"; }
+    } >"$report"
+    local bad=0
+    [[ -n "$entries" || -n "$also_alone" ]] && bad=1
+    if [[ -n "$passed_alone" ]]; then
+        local unlisted
+        unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$passed_alone")" || return 1
+        if [[ -n "$unlisted" ]]; then
+            { echo "failed under the parallel load, passed alone, not on $(basename "$OSVARA_KNOWN_FLAKY"):"
+              sed 's/^/    /' <<<"$unlisted"; } >>"$report"
+            bad=1
+        else
+            { echo "failed under the parallel load, passed alone (known flaky):"; sed 's/^/    /' <<<"$passed_alone"; } >>"$report"
+        fi
+    fi
+    ((bad)) && return 1
+    osvara_tests_ran "$results"
+    return 0
+}
+
+# osvara_tests_ran RESULTS: says how many tests the suites' processes ran, from their reports.
+osvara_tests_ran() {
+    [[ -d "$1" ]] || return 0
+    local count processes
+    count="$(python3 "$OSVARA_ROOT/scripts/lib/suite_results.py" ran "$1" | sed '/^$/d' | wc -l)"
+    processes="$(find "$1" -name '*.json' | wc -l)"
+    echo "--> $count tests in $processes suite processes"
 }
 
 # osvara_unlisted_flaky LIST < names: prints the test names (one a line) that the known flaky list
