@@ -97,7 +97,9 @@ Rectangle {
                     delegate: Text {
                         required property var entry
                         objectName: "codeText"
-                        text: entry.replace(/^<pre( style=")?/, (pre, styled) => "<pre style=\"" + scroller.lineStyle + (styled ? "; " : "\""))
+                        // A line can be read again while its block is torn down, when the ids are gone.
+                        readonly property string lineStyle: scroller ? scroller.lineStyle : ""
+                        text: entry.replace(/^<pre( style=")?/, (pre, styled) => "<pre style=\"" + lineStyle + (styled ? "; " : "\""))
                         textFormat: Text.RichText
                         color: panel.view.codeColor
                         font.family: "monospace"
