@@ -25,8 +25,6 @@ private:
     QString _tag;
     QStringList &_log;
 };
-} // namespace
-
 class HttpClientTest : public osvara::test::DevServerSuite<> {
 protected:
     void SetUp() override
@@ -202,3 +200,5 @@ TEST(HttpRequestUrl, JoinsBasePathAndQuery)
     EXPECT_EQ(r.url().toString(QUrl::FullyEncoded),
               QStringLiteral("http://host:1/api/conversations/a%2Fb/history?cursor=c%201"));
 }
+
+} // namespace

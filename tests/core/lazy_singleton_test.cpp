@@ -20,8 +20,6 @@ struct FirstAsker {
 
 class LazySingletonTest : public testing::TestWithParam<FirstAsker> {};
 
-} // namespace
-
 TEST_P(LazySingletonTest, TheLocatorAndTheHandleGiveOneInstanceBuiltAtTheFirstUse)
 {
     int built = 0;
@@ -41,3 +39,5 @@ TEST_P(LazySingletonTest, TheLocatorAndTheHandleGiveOneInstanceBuiltAtTheFirstUs
 INSTANTIATE_TEST_SUITE_P(Lazy, LazySingletonTest,
                          testing::Values(FirstAsker{"HandleFirst", true}, FirstAsker{"LocatorFirst", false}),
                          [](const testing::TestParamInfo<FirstAsker> &asker) { return asker.param.name; });
+
+} // namespace

@@ -416,8 +416,6 @@ TEST_F(HostUpdaterTest, UpToDateMissingAndUnreachableFeeds)
     EXPECT_TRUE(reach(*u, u"failed"_s));
 }
 
-} // namespace
-
 TEST_F(HostUpdaterTest, ADialogThatCannotBeMadeLeavesTheUpdaterIdle)
 {
     serve("package");
@@ -433,3 +431,5 @@ TEST_F(HostUpdaterTest, ADialogThatCannotBeMadeLeavesTheUpdaterIdle)
     EXPECT_TRUE(u->checkForUpdates());
     EXPECT_TRUE(reach(*u, u"available"_s));
 }
+
+} // namespace

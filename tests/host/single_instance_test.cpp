@@ -99,8 +99,6 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
-
 TEST_F(SingleInstanceTest, OfTwoSimultaneousLaunchesExactlyOneBecomesTheFirst)
 {
     for (int round = 0; round < 20; ++round) {
@@ -397,3 +395,5 @@ TEST(LaunchLinkTest, OnlyAShortOneLineLinkOfTheAcceptedFormsIsPassedOn)
         }
     }
 }
+
+} // namespace

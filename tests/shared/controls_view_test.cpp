@@ -209,8 +209,6 @@ QentSkeleton {
     EXPECT_DOUBLE_EQ(field->mapToScene(QPointF(0, 0)).x(), 16);
 }
 
-} // namespace
-
 // The slot makes components bound to their file, which Qt 6.4's Loader refuses, and follows its
 // active flag and component.
 TEST_F(ControlsView, ComponentSlotMakesBoundComponentsAndFollowsItsComponent)
@@ -324,3 +322,5 @@ Item {
             test::waitFor([&] { return test::QmlTest::visualDescendants(slot, u"made"_s).isEmpty(); }));
     }
 }
+
+} // namespace

@@ -10,7 +10,7 @@ using namespace osvara::shared;
 
 namespace {
 
-struct PlacementCase {
+struct TipPlacementCase {
     const char *name;
     QRectF anchor;
     qreal width;
@@ -23,11 +23,11 @@ struct PlacementCase {
     qreal arrowX;
 };
 
-class TipPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+class TipPlacementTest : public ::testing::TestWithParam<TipPlacementCase> {};
 
 TEST_P(TipPlacementTest, StandsBesideItsControl)
 {
-    const PlacementCase &c = GetParam();
+    const TipPlacementCase &c = GetParam();
     const auto p = ProductEducationTipPlacement::place({c.anchor, c.width, c.height, 0, 0, c.bubbleHeight});
     EXPECT_EQ(p.placeBelow, c.below);
     EXPECT_DOUBLE_EQ(p.width, c.bubbleWidth);
@@ -40,22 +40,23 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, TipPlacementTest,
     ::testing::Values(
         // 60 px below the control, more above: the bubble goes above, 4 px from it.
-        PlacementCase{
+        TipPlacementCase{
             "NearTheBottomGoesAbove", {500, 800, 200, 40}, 1200, 900, 100, false, 282, 459, 696, 141},
         // At the very top with 50 px below: below, 4 px under the control.
-        PlacementCase{"AtTheTopGoesBelow", {500, 0, 200, 40}, 1200, 90, 30, true, 282, 459, 44, 141},
+        TipPlacementCase{"AtTheTopGoesBelow", {500, 0, 200, 40}, 1200, 90, 30, true, 282, 459, 44, 141},
         // 108 px below is room enough even with more above.
-        PlacementCase{"RoomBelowIsEnough", {500, 600, 200, 40}, 1200, 748, 80, true, 282, 459, 644, 141},
+        TipPlacementCase{"RoomBelowIsEnough", {500, 600, 200, 40}, 1200, 748, 80, true, 282, 459, 644, 141},
         // 300 px wide: 72 % is 216, raised to 260, under the 276 the margins leave.
-        PlacementCase{"ANarrowWindow", {100, 0, 100, 40}, 300, 600, 80, true, 260, 20, 44, 130},
+        TipPlacementCase{"ANarrowWindow", {100, 0, 100, 40}, 300, 600, 80, true, 260, 20, 44, 130},
         // Narrower than the bubble and its margins: it shrinks to the window less 24 px.
-        PlacementCase{"AWindowNarrowerThanTheBubble", {0, 0, 100, 40}, 200, 600, 80, true, 176, 12, 44, 42},
+        TipPlacementCase{
+            "AWindowNarrowerThanTheBubble", {0, 0, 100, 40}, 200, 600, 80, true, 176, 12, 44, 42},
         // At the far left the bubble keeps 12 px and the arrow stays off the corner.
-        PlacementCase{"AtTheFarLeft", {0, 300, 20, 20}, 1200, 900, 80, true, 282, 12, 324, 42},
+        TipPlacementCase{"AtTheFarLeft", {0, 300, 20, 20}, 1200, 900, 80, true, 282, 12, 324, 42},
         // At the far right the arrow stops 24 px before the bubble's end.
-        PlacementCase{"AtTheFarRight", {1180, 300, 20, 20}, 1200, 900, 80, true, 282, 906, 324, 258},
+        TipPlacementCase{"AtTheFarRight", {1180, 300, 20, 20}, 1200, 900, 80, true, 282, 906, 324, 258},
         // A bubble taller than the room above is held 12 px inside the window.
-        PlacementCase{"ClampedToTheTop", {500, 80, 200, 790}, 1200, 900, 200, false, 282, 459, 12, 141}),
+        TipPlacementCase{"ClampedToTheTop", {500, 80, 200, 790}, 1200, 900, 200, false, 282, 459, 12, 141}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(TipPlacementTest, ABubbleNeverTakesMoreThanTheWindowLess24px)

@@ -100,27 +100,28 @@ TEST(RoundedPicture, AVideoFrameFillsTheOutlineUnderTheScrim)
     EXPECT_EQ(qAlpha(out.pixel(0, 79)), 255);
 }
 
-struct PlacementCase {
+struct PicturePlacementCase {
     QSize picture;
     QSizeF box;
     bool contain;
     QRectF expected;
 };
 
-class RoundedPicturePlacement : public ::testing::TestWithParam<PlacementCase> {};
+class RoundedPicturePlacement : public ::testing::TestWithParam<PicturePlacementCase> {};
 
 TEST_P(RoundedPicturePlacement, CoversOrFitsCentred)
 {
-    const PlacementCase &c = GetParam();
+    const PicturePlacementCase &c = GetParam();
     EXPECT_EQ(RoundedPicture::placement(c.picture, c.box, c.contain), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fits, RoundedPicturePlacement,
-                         ::testing::Values(PlacementCase{{200, 100}, {100, 100}, false, {-50, 0, 200, 100}},
-                                           PlacementCase{{200, 100}, {100, 100}, true, {0, 25, 100, 50}},
-                                           PlacementCase{{100, 400}, {200, 100}, false, {0, -350, 200, 800}},
-                                           PlacementCase{{100, 400}, {200, 100}, true, {87.5, 0, 25, 100}},
-                                           PlacementCase{{0, 0}, {200, 100}, false, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Fits, RoundedPicturePlacement,
+    ::testing::Values(PicturePlacementCase{{200, 100}, {100, 100}, false, {-50, 0, 200, 100}},
+                      PicturePlacementCase{{200, 100}, {100, 100}, true, {0, 25, 100, 50}},
+                      PicturePlacementCase{{100, 400}, {200, 100}, false, {0, -350, 200, 800}},
+                      PicturePlacementCase{{100, 400}, {200, 100}, true, {87.5, 0, 25, 100}},
+                      PicturePlacementCase{{0, 0}, {200, 100}, false, {}}));
 
 TEST(RoundedPicture, DecodesDownToTheTileWidthOnly)
 {

@@ -37,8 +37,8 @@ protected:
     }
     std::optional<bool> preference() const { return QentThemeManager::instance().desktopPrefersDark(); }
 
-    std::shared_ptr<test::FakeDesktopSettingsPortal> portal =
-        std::make_shared<test::FakeDesktopSettingsPortal>();
+    std::shared_ptr<osvara::test::FakeDesktopSettingsPortal> portal =
+        std::make_shared<osvara::test::FakeDesktopSettingsPortal>();
     std::unique_ptr<DesktopColorScheme> setting;
 };
 

@@ -28,8 +28,8 @@ const QString factor = u"AnimationDurationFactor"_s;
 class MotionSetting : public ::testing::Test {
 protected:
     MotionPolicy policy;
-    std::shared_ptr<test::FakeDesktopSettingsPortal> portal =
-        std::make_shared<test::FakeDesktopSettingsPortal>();
+    std::shared_ptr<osvara::test::FakeDesktopSettingsPortal> portal =
+        std::make_shared<osvara::test::FakeDesktopSettingsPortal>();
     std::unique_ptr<DesktopMotionSetting> setting;
 
     void start(const QString &userOverride = {}, bool withPortal = true)

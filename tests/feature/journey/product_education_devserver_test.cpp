@@ -401,7 +401,7 @@ TEST_F(ProductEducationDevServer, ScheduleEndsItsLessonAndARestartOffersNeitherI
 
 // The named seeds: a device record meets the server's, the merge keeps both, and the
 // reconciliation sends the server exactly what it lacks.
-struct MergeCase {
+struct ServerMergeCase {
     const char *name;
     const char *scenario;
     const char *local; // the record stored on this device
@@ -412,11 +412,11 @@ struct MergeCase {
 };
 
 class ProductEducationSeeds : public ProductEducationDevServer,
-                              public ::testing::WithParamInterface<MergeCase> {};
+                              public ::testing::WithParamInterface<ServerMergeCase> {};
 
 TEST_P(ProductEducationSeeds, TheServerIsSentWhatItLacks)
 {
-    const MergeCase &k = GetParam();
+    const ServerMergeCase &k = GetParam();
     const QString email = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
                               .toLower()
                               .replace(u'/', u'-') +
@@ -456,7 +456,7 @@ TEST_P(ProductEducationSeeds, TheServerIsSentWhatItLacks)
 INSTANTIATE_TEST_SUITE_P(
     Seeds, ProductEducationSeeds,
     ::testing::Values(
-        MergeCase{
+        ServerMergeCase{
             "ServerLackingLocalCompletions",
             "lacking_local_completions",
             R"({"version":1,"status":"in_progress","completedLessonIds":["chat_basics"],"dismissedLessonIds":[],"acknowledgedTipIds":[]})",
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
             {u"chat_basics"_s},
             u"not_started"_s,
             {u"complete_lesson:chat_basics"_s}},
-        MergeCase{
+        ServerMergeCase{
             "SkippedAgainstInProgress",
             "in_progress_one_lesson",
             R"({"version":1,"status":"skipped","completedLessonIds":["chat_basics"],"dismissedLessonIds":[],"acknowledgedTipIds":[]})",

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kNow = 1'800'000'000'000LL;
+constexpr qint64 kLedgerNow = 1'800'000'000'000LL;
 const std::optional<QString> kUser = u"user-7"_s;
 
 class DeliveryLedger : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
     }
 
     std::map<QString, QString> stored;
-    qint64 now = kNow;
+    qint64 now = kLedgerNow;
     NotificationDeliveryLedger ledger{memory(), [this] { return now; }};
 };
 
@@ -45,21 +45,21 @@ TEST_F(DeliveryLedger, ATombstoneLivesUntilItsExpiryAndIsDroppedAtTheNextWrite)
     EXPECT_TRUE(ledger.hasTombstone(kUser, u"action:a"_s));
     EXPECT_TRUE(ledger.hasTombstone(kUser, u" action:a"_s));
     EXPECT_FALSE(ledger.hasTombstone(std::nullopt, u"action:a"_s)); // another user's store
-    now = kNow + 999;
+    now = kLedgerNow + 999;
     EXPECT_TRUE(ledger.hasTombstone(kUser, u"action:a"_s));
-    now = kNow + 1'000; // expiring now is expired
+    now = kLedgerNow + 1'000; // expiring now is expired
     EXPECT_FALSE(ledger.hasTombstone(kUser, u"action:a"_s));
     EXPECT_TRUE(object(u"notifications.cleanup.tombstones.user-7"_s).contains(u"action:a"_s));
     ledger.addTombstone(kUser, u"action:b"_s, 500);
     EXPECT_EQ(object(u"notifications.cleanup.tombstones.user-7"_s),
-              (QJsonObject{{u"action:b"_s, double(kNow + 1'500)}}));
+              (QJsonObject{{u"action:b"_s, double(kLedgerNow + 1'500)}}));
 }
 
 TEST_F(DeliveryLedger, PruningWritesBackAndAnswersOnlyTheLiveKeys)
 {
     ledger.addTombstone(kUser, u"old"_s, 10);
     ledger.addTombstone(kUser, u"new"_s, 1'000);
-    now = kNow + 10;
+    now = kLedgerNow + 10;
     EXPECT_EQ(ledger.pruneTombstones(kUser), QStringList{u"new"_s});
     EXPECT_EQ(object(ledger.tombstoneStorageKey(kUser)).keys(), QStringList{u"new"_s});
 }
@@ -155,7 +155,7 @@ TEST_F(DeliveryLedger, RecordsLandUnderTheirStoredKeys)
 
 TEST(DeliveryLedgerWithoutStorage, ReadsNothingAndWritesNowhere)
 {
-    NotificationDeliveryLedger ledger({}, [] { return kNow; });
+    NotificationDeliveryLedger ledger({}, [] { return kLedgerNow; });
     ledger.addTombstone(kUser, u"action:a"_s, 1'000);
     EXPECT_FALSE(ledger.hasTombstone(kUser, u"action:a"_s));
     EXPECT_FALSE(ledger.alreadySeen(u"n1"_s));

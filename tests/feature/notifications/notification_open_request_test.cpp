@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariantMap payload(const char *text)
+QVariantMap openPayload(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object().toVariantMap();
 }
@@ -29,7 +29,7 @@ TEST(OpenRequestFromPayload, TakesEachFieldFromItsKeyUntrimmed)
     expected.blockerKind = u"input_required"_s;
     expected.url = u"https://osvara.app/news"_s;
     expected.recipientUserId = u"user-7 "_s;
-    EXPECT_EQ(openRequestFromPayload(payload(R"({"type": "action_required", "route": "/ChatPage",
+    EXPECT_EQ(openRequestFromPayload(openPayload(R"({"type": "action_required", "route": "/ChatPage",
         "conversationId": " c1 ", "taskId": "t1", "runId": "r1", "blockerKind": "input_required",
         "url": "https://osvara.app/news", "recipientUserId": "user-7 ", "notificationId": "n1",
         "_pendingNotificationId": "n1", "schemaVersion": "1", "messageId": "m1"})")),
@@ -39,7 +39,7 @@ TEST(OpenRequestFromPayload, TakesEachFieldFromItsKeyUntrimmed)
 TEST(OpenRequestFromPayload, NumbersAreTextAndAbsentOrNullKeysEmpty)
 {
     const NotificationOpenRequest request =
-        openRequestFromPayload(payload(R"({"taskId": 42, "runId": 1.5, "route": null, "type": true})"));
+        openRequestFromPayload(openPayload(R"({"taskId": 42, "runId": 1.5, "route": null, "type": true})"));
     EXPECT_EQ(request.taskId, u"42"_s);
     EXPECT_EQ(request.runId, u"1.5"_s);
     EXPECT_EQ(request.type, u"true"_s);

@@ -22,7 +22,7 @@ using Moment = NotificationPermissionMoment;
 using Source = NotificationAccessSource;
 using Auth = NotificationAuthorization;
 
-QJsonObject json(const char *text)
+QJsonObject jsonObject(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -37,7 +37,7 @@ class PolicyReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(PolicyReading, AcceptsOnlyTheCurrentForm)
 {
-    const auto read = Policy::fromJson(json(GetParam().text));
+    const auto read = Policy::fromJson(jsonObject(GetParam().text));
     EXPECT_EQ(read.hasValue(), GetParam().valid);
     if (!read.hasValue()) {
         EXPECT_EQ(read.error(), u"Invalid notification permission policy"_s);

@@ -16,7 +16,7 @@ using namespace rillmark;
 
 namespace {
 
-QString tokensOf(const QString &text)
+QString unicodeTokensOf(const QString &text)
 {
     Tokenizer tokenizer;
     BlockTokens tokens = tokenizer.feed(text);
@@ -61,17 +61,17 @@ TEST(Unicode, AddressLengthCountsCodeUnits)
 
 TEST(Unicode, NoBreakAndIdeographicSpacesAreWhiteSpace)
 {
-    EXPECT_EQ(tokensOf(u"\u00a0\u3000\n"_s), u"BlankLineToken()"_s);
-    EXPECT_EQ(tokensOf(u"|\u3000a\u00a0| b |\n"_s), u"TableRowToken([\"a\", \"b\"])"_s);
+    EXPECT_EQ(unicodeTokensOf(u"\u00a0\u3000\n"_s), u"BlankLineToken()"_s);
+    EXPECT_EQ(unicodeTokensOf(u"|\u3000a\u00a0| b |\n"_s), u"TableRowToken([\"a\", \"b\"])"_s);
     // A no-break space is white space for the list pattern's first group, but only U+0020 counts as indent.
-    EXPECT_EQ(tokensOf(u"\u00a0- a\n"_s),
+    EXPECT_EQ(unicodeTokensOf(u"\u00a0- a\n"_s),
               u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
               u"TextLineToken(\"a\")"_s);
 }
 
 TEST(Unicode, FenceIndentAndCodeLinesKeepSurrogatePairs)
 {
-    EXPECT_EQ(tokensOf(u" ```😀\n  😀x\n"_s),
+    EXPECT_EQ(unicodeTokensOf(u" ```😀\n  😀x\n"_s),
               u"FenceOpenToken(char: \"`\", len: 3, lang: \"😀\")\nCodeLineToken(\" 😀x\")"_s);
 }
 

@@ -17,7 +17,7 @@ using osvara::test::waitFor;
 namespace {
 
 // The view, and beside it one Text that shows the paragraph's words coloured at their opacity.
-const QByteArray kView = R"(
+const QByteArray kFadeView = R"(
 import QtQuick
 import Rillmark
 Rectangle {
@@ -84,7 +84,7 @@ protected:
 
 TEST_P(RillmarkFade, DrawsAsTheWordsColouredAtTheirOpacityAndATickSetsNoText)
 {
-    ASSERT_NE(load(kView, {}, {1540, 600}), nullptr);
+    ASSERT_NE(load(kFadeView, {}, {1540, 600}), nullptr);
     auto *view = find<QQuickItem>(u"view"_s);
     ASSERT_NE(view, nullptr);
     view->setProperty("document", QVariant::fromValue(_document.get()));

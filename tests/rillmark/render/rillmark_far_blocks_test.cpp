@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A view told that its container shows only its part from `top` to `top + 600`.
-const QByteArray kView = R"(
+const QByteArray kFarBlocksView = R"(
 import QtQuick
 import Rillmark
 Rectangle {
@@ -55,7 +55,7 @@ class RillmarkFarBlocks : public osvara::test::QmlTest {
 protected:
     void show()
     {
-        _root = load(kView);
+        _root = load(kFarBlocksView);
         ASSERT_NE(_root, nullptr);
         _view = find<QQuickItem>(u"view"_s);
         _view->setProperty("markdown", answer());
@@ -140,7 +140,7 @@ TEST_F(RillmarkFarBlocks, OnlyBlocksNearTheViewAreMadeAndComeBackTheSameWhenScro
 // blocks before it stay where they stand.
 TEST_F(RillmarkFarBlocks, AGrowingLastBlockIsPlacedAloneAgain)
 {
-    _root = load(kView);
+    _root = load(kFarBlocksView);
     ASSERT_NE(_root, nullptr);
     _view = find<QQuickItem>(u"view"_s);
     auto *column = qobject_cast<rillmark::BlockColumn *>(_view);
@@ -314,7 +314,7 @@ QString mixedAnswer(int from, int to)
 // when shown: lists and tables (placed by the view's own column) as much as text.
 TEST_F(RillmarkFarBlocks, MadeBlocksFarFromTheViewAreHiddenAtTheHeightTheyShowWith)
 {
-    _root = load(kView);
+    _root = load(kFarBlocksView);
     ASSERT_NE(_root, nullptr);
     _view = find<QQuickItem>(u"view"_s);
     _view->setProperty("markdown", mixedAnswer(0, 60));
@@ -374,7 +374,7 @@ TEST_F(RillmarkFarBlocks, MadeBlocksFarFromTheViewAreHiddenAtTheHeightTheyShowWi
 // back reading as it did, and the far ones go again.
 TEST_F(RillmarkFarBlocks, BlocksOfEveryKindAreMadeAndReleasedAgainAndAgain)
 {
-    _root = load(kView);
+    _root = load(kFarBlocksView);
     ASSERT_NE(_root, nullptr);
     _view = find<QQuickItem>(u"view"_s);
     auto *document = qvariant_cast<rillmark::RillmarkDocument *>(_view->property("document"));

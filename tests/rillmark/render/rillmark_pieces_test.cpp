@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The view, and beside it one Text laid out as the quote's paragraph would be without pieces.
-const QByteArray kView = R"(
+const QByteArray kPiecesView = R"(
 import QtQuick
 import Rillmark
 Rectangle {
@@ -166,7 +166,7 @@ QString longQuote(int lines, QString *plain)
 
 TEST_F(RillmarkPieces, ALongQuoteStreamsInPiecesThatKeepTheirItemsAndDrawAndCopyAsOneText)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     QString plain;
     const QString quote = longQuote(36, &plain);
     stream(quote, 0, quote.size() / 2);
@@ -207,7 +207,7 @@ class RillmarkOpenParagraph : public RillmarkPieces, public ::testing::WithParam
 
 TEST_P(RillmarkOpenParagraph, StreamsInPiecesThatKeepTheirItemsAndDrawAndCopyAsOneText)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     document()->setAnimate(GetParam());
     QString plain;
     const QString paragraph = longLine(60, &plain);
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Reveal, RillmarkOpenParagraph, ::testing::Values(false,
 // text changes, which the layout reports as a document wider than the piece.
 TEST_P(RillmarkOpenParagraph, AGrowingPieceIsLaidOutOnlyAtItsWidth)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     document()->setAnimate(GetParam());
     const QString paragraph = longLine(8, nullptr);
     stream(paragraph, 0, 200);
@@ -272,7 +272,7 @@ TEST_P(RillmarkOpenParagraph, AGrowingPieceIsLaidOutOnlyAtItsWidth)
 // changes, which the layout reports as a document wider than the cell.
 TEST_P(RillmarkOpenParagraph, AGrowingTable_sCellsAreLaidOutOnlyAtTheirWidth)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     document()->setAnimate(GetParam());
     QString table = u"| Step | Value | Notes on what was measured |\n|:--|--:|:-:|\n"_s;
     for (int row = 1; row <= 3; ++row)
@@ -419,7 +419,7 @@ class RillmarkPiecesRelaidOut : public RillmarkPieces, public ::testing::WithPar
 
 TEST_P(RillmarkPiecesRelaidOut, TheParagraphStandsAsOneTextAgain)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     const QString quote = longQuote(24, nullptr);
     stream(quote, 0, quote.size());
     ASSERT_GT(all(u"blockText"_s).size(), 2);
@@ -481,7 +481,7 @@ class RillmarkGrowingBlock : public RillmarkPieces, public ::testing::WithParamI
 
 TEST_P(RillmarkGrowingBlock, SettledPartsKeepTheirViewsWhileTheBlockGrows)
 {
-    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    ASSERT_NE(load(kPiecesView, {}, {1540, 1000}), nullptr);
     const QString text = GetParam().markdown();
     const QString part = QString::fromLatin1(GetParam().part);
     stream(text, 0, text.size() / 2);

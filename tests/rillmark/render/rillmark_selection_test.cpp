@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kView = R"(
+const QByteArray kSelectionView = R"(
 import QtQuick
 import Rillmark
 Rectangle {
@@ -37,7 +37,7 @@ class RillmarkSelection : public osvara::test::QmlTest {
 protected:
     QQuickItem *show(const QString &markdown, bool selectable = true, qreal width = 720)
     {
-        QQuickItem *root = load(kView);
+        QQuickItem *root = load(kSelectionView);
         EXPECT_NE(root, nullptr);
         _view = find<QQuickItem>(u"view"_s);
         _view->setProperty("selectable", selectable);

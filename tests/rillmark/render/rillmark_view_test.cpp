@@ -764,8 +764,6 @@ TEST_F(RillmarkView, StreamedAnswerScreenshots)
     }
 }
 
-} // namespace
-
 TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
 {
     rillmark::RillmarkDocument::setWarmUpOnFirstView(true);
@@ -793,3 +791,5 @@ TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
     EXPECT_FALSE(doc.takeWarmUp());
     EXPECT_TRUE(osvara::test::waitFor([&] { return !warmUp->property("active").toBool(); }));
 }
+
+} // namespace

@@ -300,12 +300,12 @@ TEST(FileText, LabelsExtensionsAndDetail)
     EXPECT_EQ(text::fileDetailLine(u"Unknown file"_s, std::nullopt), u"File"_s);
 }
 
-struct SizeCase {
+struct FileSizeCase {
     std::optional<qint64> bytes;
     std::optional<QString> text;
 };
 
-class FileSizes : public ::testing::TestWithParam<SizeCase> {};
+class FileSizes : public ::testing::TestWithParam<FileSizeCase> {};
 
 TEST_P(FileSizes, AreWrittenInBinaryUnits)
 {
@@ -313,12 +313,12 @@ TEST_P(FileSizes, AreWrittenInBinaryUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileSizes,
-                         ::testing::Values(SizeCase{512, u"512 B"_s}, SizeCase{1536, u"1.5 KB"_s},
-                                           SizeCase{1'048'576, u"1.0 MB"_s},
-                                           SizeCase{157'286'400, u"150 MB"_s},
-                                           SizeCase{5LL * 1024 * 1024 * 1024 * 1024, u"5120 GB"_s},
-                                           SizeCase{0, std::nullopt}, SizeCase{-5, std::nullopt},
-                                           SizeCase{std::nullopt, std::nullopt}));
+                         ::testing::Values(FileSizeCase{512, u"512 B"_s}, FileSizeCase{1536, u"1.5 KB"_s},
+                                           FileSizeCase{1'048'576, u"1.0 MB"_s},
+                                           FileSizeCase{157'286'400, u"150 MB"_s},
+                                           FileSizeCase{5LL * 1024 * 1024 * 1024 * 1024, u"5120 GB"_s},
+                                           FileSizeCase{0, std::nullopt}, FileSizeCase{-5, std::nullopt},
+                                           FileSizeCase{std::nullopt, std::nullopt}));
 
 TEST(FileText, IconBadgeExtensionAndColour)
 {

@@ -10,7 +10,7 @@ using namespace osvara::chat::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-ChatMessage read(const char *json)
+ChatMessage readMessage(const char *json)
 {
     auto m = MessageRecordReader::read(obj(json), RecordStrictness::strict);
     EXPECT_TRUE(m.hasValue()) << json << (m.hasValue() ? "" : m.error().message.toStdString());
@@ -20,7 +20,7 @@ ChatMessage read(const char *json)
 
 TEST(ChatMessage, ReadsAStoredRow)
 {
-    const ChatMessage m = read(R"({
+    const ChatMessage m = readMessage(R"({
         "_id":"m1","conversationId":" c1 ","userId":"u1","sender":"user","type":"text","channel":"websocket",
         "content":{"text":"Hello","metadata":{"k":1}},"status":"sent","trigger":"user_message","whatsappMessageId":"w",
         "metadata":{"scheduledTaskId":"t","timestamp":"ts"},"createdAt":"2024-05-06T07:08:09.123456Z",
@@ -59,7 +59,7 @@ TEST(ChatMessage, ReadsAStoredRow)
 
 TEST(ChatMessage, ToolEventWithoutStatusOrTrigger)
 {
-    const ChatMessage m = read(R"({"kind":"event","type":"tool.started","conversationId":"k",
+    const ChatMessage m = readMessage(R"({"kind":"event","type":"tool.started","conversationId":"k",
                                    "payload":{"toolCallId":"c1","toolName":"search"},"sender":"user"})");
     EXPECT_EQ(m.sender, MessageSender::agent);
     EXPECT_EQ(m.status, MessageStatus::delivered);
@@ -73,11 +73,11 @@ TEST(ChatMessage, ToolEventWithoutStatusOrTrigger)
 
 TEST(ChatMessage, StreamingStatusSetsTheFlagButNoStatus)
 {
-    const ChatMessage m = read(R"({"_id":"a","status":" Streaming "})");
+    const ChatMessage m = readMessage(R"({"_id":"a","status":" Streaming "})");
     EXPECT_FALSE(m.status.has_value());
     EXPECT_TRUE(m.isStreaming);
-    EXPECT_FALSE(read(R"({"_id":"a","isStreaming":"true"})").isStreaming);
-    EXPECT_TRUE(read(R"({"_id":"a","isStreaming":true})").isStreaming);
+    EXPECT_FALSE(readMessage(R"({"_id":"a","isStreaming":"true"})").isStreaming);
+    EXPECT_TRUE(readMessage(R"({"_id":"a","isStreaming":true})").isStreaming);
 }
 
 struct IntegerTextCase {
@@ -90,7 +90,7 @@ class StreamRevision : public ::testing::TestWithParam<IntegerTextCase> {};
 TEST_P(StreamRevision, ReadsIntegerTextsOnly)
 {
     const std::string json = std::string(R"({"_id":"a","streamRevision":)") + GetParam().value + "}";
-    EXPECT_EQ(read(json.c_str()).streamRevision, GetParam().expected) << GetParam().value;
+    EXPECT_EQ(readMessage(json.c_str()).streamRevision, GetParam().expected) << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChatMessage, NullsReadAsAbsent)
 {
-    const ChatMessage m = read(R"({"_id":"a","userId":null,"channel":null,"status":null,"metadata":null,
+    const ChatMessage m =
+        readMessage(R"({"_id":"a","userId":null,"channel":null,"status":null,"metadata":null,
                                    "createdAt":null,"__v":null,"errorDetails":"x","streamStartedAt":null})");
     EXPECT_FALSE(m.userId || m.channel || m.status || m.metadata || m.createdAt || m.documentVersion ||
                  m.errorDetails || m.streamStartedAt);
@@ -160,19 +161,20 @@ TEST(ChatMessage, NullsReadAsAbsent)
 
 TEST(ChatMessage, StreamStartedAtReadsMillisecondsAsLocalTimeAndTextsLeniently)
 {
-    const ChatMessage m = read(R"({"_id":"a","streamStartedAt":1714979289123.9})");
+    const ChatMessage m = readMessage(R"({"_id":"a","streamStartedAt":1714979289123.9})");
     ASSERT_TRUE(m.streamStartedAt.has_value());
     EXPECT_FALSE(m.streamStartedAt->isUtc);
     EXPECT_EQ(m.streamStartedAt->microsecondsSinceEpoch, 1714979289123000);
-    EXPECT_EQ(read(R"({"_id":"a","streamStartedAt":"2024-05-06T07:08:09Z"})").streamStartedAt->isUtc, true);
-    EXPECT_FALSE(read(R"({"_id":"a","streamStartedAt":"soon"})").streamStartedAt.has_value());
-    EXPECT_FALSE(read(R"({"_id":"a","streamStartedAt":true})").streamStartedAt.has_value());
+    EXPECT_EQ(readMessage(R"({"_id":"a","streamStartedAt":"2024-05-06T07:08:09Z"})").streamStartedAt->isUtc,
+              true);
+    EXPECT_FALSE(readMessage(R"({"_id":"a","streamStartedAt":"soon"})").streamStartedAt.has_value());
+    EXPECT_FALSE(readMessage(R"({"_id":"a","streamStartedAt":true})").streamStartedAt.has_value());
 }
 
 TEST(ChatMessage, UnknownEnumerationValuesGiveAbsentFields)
 {
     const ChatMessage m =
-        read(R"({"_id":"a","channel":"sms","status":"read","trigger":"cron","sender":"bot"})");
+        readMessage(R"({"_id":"a","channel":"sms","status":"read","trigger":"cron","sender":"bot"})");
     EXPECT_FALSE(m.channel.has_value());
     EXPECT_FALSE(m.status.has_value());
     EXPECT_FALSE(m.trigger.has_value());
@@ -182,7 +184,7 @@ TEST(ChatMessage, UnknownEnumerationValuesGiveAbsentFields)
 TEST(ChatMessage, ErrorDetailsAreLenient)
 {
     const ChatMessage m =
-        read(R"({"_id":"a","errorDetails":{"upstreamStatusCode":"502","availableCreditsAtFailure":12.7,
+        readMessage(R"({"_id":"a","errorDetails":{"upstreamStatusCode":"502","availableCreditsAtFailure":12.7,
                                    "provider":7}})");
     ASSERT_TRUE(m.errorDetails.has_value());
     EXPECT_EQ(m.errorDetails->upstreamStatusCode, 502);
@@ -217,8 +219,8 @@ TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
         ids.insert(m->id);
     }
     EXPECT_EQ(ids.size(), 3);
-    EXPECT_EQ(read(R"({"_id":"","id":"x"})").id, u""_s);
-    EXPECT_EQ(read(R"({"id":42})").id, u"42"_s);
+    EXPECT_EQ(readMessage(R"({"_id":"","id":"x"})").id, u""_s);
+    EXPECT_EQ(readMessage(R"({"id":42})").id, u"42"_s);
 }
 
 TEST(ChatMessage, WritesEveryKeyInOrderWithNulls)
@@ -237,8 +239,8 @@ TEST(ChatMessage, WritesEveryKeyInOrderWithNulls)
 
 TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
 {
-    const ChatMessage m =
-        read(R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
+    const ChatMessage m = readMessage(
+        R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
                                    "createdAt":"2024-05-06T07:08:09.000001Z","metadata":{"scheduledRunId":"r"},"__v":3})");
     const osvara::core::JsonObject out = m.toJson();
     EXPECT_EQ(out.value(u"type"_s).toString(), u"audio"_s);
@@ -253,7 +255,7 @@ TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
 TEST(ChatMessage, CopyWithKeepsWhatIsNotGiven)
 {
     const ChatMessage m =
-        read(R"({"_id":"a","conversationId":"c","status":"sent","isStreaming":true,"toolName":"t"})");
+        readMessage(R"({"_id":"a","conversationId":"c","status":"sent","isStreaming":true,"toolName":"t"})");
     const ChatMessage kept = m.copyWith({.conversationId = std::nullopt});
     EXPECT_EQ(kept, m);
     const ChatMessage next = m.copyWith({.agentEventSeq = 4,

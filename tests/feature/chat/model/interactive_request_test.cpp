@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"version":1,"catalogId":" osvara://interactive-input/v1 ","requestId":"r",)"
                     R"("a2uiMessages":[{},{},{}]})",
                     true}));
+#undef OK_CATALOG
 
 TEST(InteractiveRequest, ReadsStatusFallbackAndResponse)
 {

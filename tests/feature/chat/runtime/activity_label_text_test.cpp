@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ActivityLabelAfterAFailedStop, ShowsTheStreamingAnswersFirstLineAsPlainText)
 {
-    test::RuntimeHarness h;
+    osvara::chat::test::RuntimeHarness h;
     h.open(u"c"_s);
     h.runtime.applyWorkLifecycle({.conversationId = u"c"_s,
                                   .workId = u"w1"_s,

@@ -41,7 +41,7 @@ core::ServerResponse page(const QJsonArray &rows, const QString &next)
 }
 
 // The published state, with the loading flag of every flag publication.
-struct LoadingRecorder : test::StateHolder {
+struct LoadingRecorder : osvara::test::StateHolder {
     QList<bool> loadingFlags;
     void publishFlags(const ChatState &next) override
     {
@@ -74,7 +74,7 @@ protected:
 
     OlderHistoryLoadResult load(bool older = false, std::optional<QString> cursor = {})
     {
-        return test::await(coordinator->loadMessages(u"c"_s, older, cursor, false));
+        return osvara::test::await(coordinator->loadMessages(u"c"_s, older, cursor, false));
     }
 
     QStringList storedIds() const
@@ -155,7 +155,7 @@ TEST_F(HistoryLoadingTest, EmptyFirstPageWithoutCursorIsExhausted)
 
 TEST_F(HistoryLoadingTest, BlankIdOrRunningLoadIsIgnoredAndExhaustedOlderLoadAsksNothing)
 {
-    EXPECT_EQ(test::await(coordinator->loadMessages(u"  "_s, false, {}, false)),
+    EXPECT_EQ(osvara::test::await(coordinator->loadMessages(u"  "_s, false, {}, false)),
               OlderHistoryLoadResult::ignored());
     collections.historyLoadingConversations.insert(u"c"_s);
     EXPECT_EQ(load(), OlderHistoryLoadResult::ignored());
@@ -191,7 +191,7 @@ TEST_F(HistoryLoadingTest, OpenConversationIsPublishedWithItsApprovals)
             .value();
     pages = {page({row(u"u0"_s, "user", 0)}, {})};
     load();
-    ASSERT_TRUE(test::waitFor([&] { return state.pendingApprovals().size() == 1; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return state.pendingApprovals().size() == 1; }));
     EXPECT_EQ(state.getMessages().size(), 1);
     EXPECT_EQ(state.pendingApprovals().at(0).summary, u"Approval required"_s);
 }
@@ -238,12 +238,12 @@ TEST_F(HistoryLoadingTest, SyncReplyWithoutLatestCursorClearsIt)
         return core::Future<session::ClientSocketService::RequestResult>::ready(
             QJsonValue(QJsonObject{{u"timeline"_s, QJsonArray{}}}));
     };
-    EXPECT_TRUE(test::await(coordinator->syncLatestMessages(u"c"_s, u"k"_s, sender)));
+    EXPECT_TRUE(osvara::test::await(coordinator->syncLatestMessages(u"c"_s, u"k"_s, sender)));
     EXPECT_FALSE(latestCursors.value(u"c"_s).has_value());
     auto bad = [](const QString &, int, const std::optional<QString> &) {
         return core::Future<session::ClientSocketService::RequestResult>::ready(QJsonValue(QJsonArray{}));
     };
-    EXPECT_FALSE(test::await(coordinator->syncLatestMessages(u"c"_s, {}, bad)));
+    EXPECT_FALSE(osvara::test::await(coordinator->syncLatestMessages(u"c"_s, {}, bad)));
 }
 
 // A sync from a cursor that finds nothing newer answers with a next cursor into the rows the client
@@ -256,8 +256,8 @@ TEST_F(HistoryLoadingTest, EmptySyncFromACursorLoadsNoOlderPage)
         return core::Future<session::ClientSocketService::RequestResult>::ready(
             QJsonValue(QJsonObject{{u"timeline"_s, QJsonArray{}}, {u"nextCursor"_s, u"b:*"_s}}));
     };
-    EXPECT_TRUE(
-        test::await(coordinator->syncLatestMessages(u"c"_s, u"2026-01-01T00:01:00.000Z|a1"_s, sender)));
+    EXPECT_TRUE(osvara::test::await(
+        coordinator->syncLatestMessages(u"c"_s, u"2026-01-01T00:01:00.000Z|a1"_s, sender)));
     EXPECT_TRUE(collections.historyExhaustedConversations.contains(u"c"_s));
     EXPECT_FALSE(collections.olderHistoryCursors.value(u"c"_s).has_value());
     EXPECT_EQ(load(true, collections.olderHistoryCursors.value(u"c"_s)), OlderHistoryLoadResult::exhausted());

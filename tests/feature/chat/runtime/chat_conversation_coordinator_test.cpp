@@ -20,13 +20,13 @@ RestResult reply(const QJsonObject &body)
     return RestResult(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
 }
 
-QJsonObject conv(const QString &id, const QString &updated)
+QJsonObject conversationJson(const QString &id, const QString &updated)
 {
     return QJsonObject{{u"id"_s, id}, {u"title"_s, id}, {u"updatedAt"_s, updated}};
 }
 
 // The published state, with the conversation-list loading flag of every publication.
-struct ListStateRecorder : test::StateHolder {
+struct ListStateRecorder : osvara::test::StateHolder {
     QList<bool> loadingSeen;
     void publish(const ChatState &next) override
     {
@@ -108,7 +108,7 @@ protected:
 TEST_F(ConversationListTest, ACatchUpJoinsTheRunningLoadOrTheOneJustFinished)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
     holdList.emplace();
     auto page = coordinator->loadConversations();
     auto catchUp = coordinator->loadConversationsForCatchUp();
@@ -117,8 +117,8 @@ TEST_F(ConversationListTest, ACatchUpJoinsTheRunningLoadOrTheOneJustFinished)
     EXPECT_FALSE(again.isFinished());
     holdList->resolve(reply(pages.value(u"-"_s)));
     holdList.reset();
-    ASSERT_TRUE(
-        test::waitFor([&] { return page.isFinished() && catchUp.isFinished() && again.isFinished(); }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return page.isFinished() && catchUp.isFinished() && again.isFinished(); }));
     EXPECT_EQ(cursors.size(), 1);
     EXPECT_EQ(folderRequests, 1);
     EXPECT_EQ(listed(), QStringList{u"a"_s});
@@ -132,73 +132,73 @@ TEST_F(ConversationListTest, AReloadAfterAChangeFollowsTheLoadThatWasRunning)
     auto reload = coordinator->reloadConversations();
     auto shared = coordinator->reloadConversations();
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"new"_s, u"2026-01-02T00:00:00Z"_s)}}};
+                     {u"data"_s, QJsonArray{conversationJson(u"new"_s, u"2026-01-02T00:00:00Z"_s)}}};
     holdList->resolve(reply(QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{}}}));
     holdList.reset();
-    ASSERT_TRUE(
-        test::waitFor([&] { return running.isFinished() && reload.isFinished() && shared.isFinished(); }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return running.isFinished() && reload.isFinished() && shared.isFinished(); }));
     EXPECT_EQ(cursors.size(), 2); // the stale load and one follow-up for both asks
     EXPECT_EQ(listed(), QStringList{u"new"_s});
     // with nothing running, a reload is a plain load
-    test::await(coordinator->reloadConversations());
+    osvara::test::await(coordinator->reloadConversations());
     EXPECT_EQ(cursors.size(), 3);
 }
 
 TEST_F(ConversationListTest, TheFirstCatchUpIsServedByALoadThatJustEnded)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
-    test::await(coordinator->loadConversations()); // the page's first load at sign-in
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    osvara::test::await(coordinator->loadConversations()); // the page's first load at sign-in
     clockMs += ChatConversationCoordinator::catchUpReuseMs;
     EXPECT_TRUE(coordinator->loadConversationsForCatchUp().isFinished());
     EXPECT_EQ(cursors.size(), 1);
     // later catch-ups, and every load the views ask for, go to the backend
-    test::await(coordinator->loadConversationsForCatchUp());
-    test::await(coordinator->loadConversations());
+    osvara::test::await(coordinator->loadConversationsForCatchUp());
+    osvara::test::await(coordinator->loadConversations());
     EXPECT_EQ(cursors.size(), 3);
 }
 
 TEST_F(ConversationListTest, AFirstCatchUpAfterAStaleLoadFetchesAgain)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
-    test::await(coordinator->loadConversations());
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    osvara::test::await(coordinator->loadConversations());
     clockMs += ChatConversationCoordinator::catchUpReuseMs + 1;
-    test::await(coordinator->loadConversationsForCatchUp());
+    osvara::test::await(coordinator->loadConversationsForCatchUp());
     EXPECT_EQ(cursors.size(), 2);
 }
 
 TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s),
-                                            conv(u"b"_s, u"2026-01-02T00:00:00Z"_s)}},
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s),
+                                            conversationJson(u"b"_s, u"2026-01-02T00:00:00Z"_s)}},
                      {u"nextCursor"_s, u"2"_s}};
     pages[u"2"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"c"_s, u"2025-12-01T00:00:00Z"_s)}}};
-    test::await(coordinator->loadConversations());
+                     {u"data"_s, QJsonArray{conversationJson(u"c"_s, u"2025-12-01T00:00:00Z"_s)}}};
+    osvara::test::await(coordinator->loadConversations());
     EXPECT_EQ(listed(), (QStringList{u"b"_s, u"a"_s}));
     ASSERT_EQ(state.folders().size(), 2);
     EXPECT_EQ(state.folders().at(0).name, u"Alpha"_s);
     EXPECT_EQ(loadingSeen.first(), true);
     EXPECT_FALSE(state.isLoadingConversations());
-    test::await(coordinator->loadMoreConversations());
+    osvara::test::await(coordinator->loadMoreConversations());
     EXPECT_EQ(listed(), (QStringList{u"b"_s, u"a"_s, u"c"_s}));
-    test::await(coordinator->loadMoreConversations()); // the end: no request
+    osvara::test::await(coordinator->loadMoreConversations()); // the end: no request
     EXPECT_EQ(cursors, (QStringList{u"-"_s, u"2"_s}));
 }
 
 TEST_F(ConversationListTest, CachedListShowsAtOnceWithoutTheLoadingFlag)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
-    test::await(coordinator->loadConversations());
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    osvara::test::await(coordinator->loadConversations());
     // a new start: the list comes from the stored copy before the backend answers
     ChatState fresh = ChatState::initial(true, false);
     state = fresh;
     loadingSeen.clear();
     pages[u"-"_s] = {{u"statusCode"_s, 500}, {u"message"_s, u"down"_s}};
-    test::await(coordinator->loadConversations());
+    osvara::test::await(coordinator->loadConversations());
     EXPECT_EQ(listed(), QStringList{u"a"_s});
     EXPECT_FALSE(loadingSeen.contains(true));
 }
@@ -206,18 +206,18 @@ TEST_F(ConversationListTest, CachedListShowsAtOnceWithoutTheLoadingFlag)
 TEST_F(ConversationListTest, FolderWithoutObjectInReplyReloadsAndDeletingOneKeepsItsConversations)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+                     {u"data"_s, QJsonArray{conversationJson(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
     created = {{u"statusCode"_s, 201}, {u"data"_s, QJsonObject{}}};
-    EXPECT_TRUE(test::await(coordinator->createConversationFolder(u" New "_s)));
-    ASSERT_TRUE(test::waitFor([&] { return folderRequests == 1; }));
-    EXPECT_FALSE(test::await(coordinator->createConversationFolder(u"  "_s)));
-    ASSERT_TRUE(test::waitFor([&] { return state.conversations().size() == 1; }));
+    EXPECT_TRUE(osvara::test::await(coordinator->createConversationFolder(u" New "_s)));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return folderRequests == 1; }));
+    EXPECT_FALSE(osvara::test::await(coordinator->createConversationFolder(u"  "_s)));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return state.conversations().size() == 1; }));
     QList<Conversation> list(state.conversations().begin(), state.conversations().end());
     list[0].folderId = u"f1"_s;
     ChatState::Changes c;
     c.conversations = list;
     state = state.copyWith(c);
-    EXPECT_TRUE(test::await(coordinator->deleteConversationFolder(u"f1"_s)));
+    EXPECT_TRUE(osvara::test::await(coordinator->deleteConversationFolder(u"f1"_s)));
     EXPECT_EQ(listed(), QStringList{u"a"_s});
     EXPECT_FALSE(state.conversations().at(0).folderId.has_value());
     EXPECT_EQ(state.folders().size(), 1);
@@ -241,10 +241,11 @@ TEST_P(LateConversationList, KeepsNothing)
     if (GetParam().dispose)
         coordinator->dispose();
     user = GetParam().answeredAs;
-    holdList->resolve(reply(
-        {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"theirs"_s, u"2026-01-01T00:00:00Z"_s)}}}));
+    holdList->resolve(
+        reply({{u"statusCode"_s, 200},
+               {u"data"_s, QJsonArray{conversationJson(u"theirs"_s, u"2026-01-01T00:00:00Z"_s)}}}));
     holdList.reset();
-    ASSERT_TRUE(test::waitFor([&] { return load.isFinished(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return load.isFinished(); }));
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(state.folders().isEmpty());
     if (!GetParam().dispose) {
@@ -252,7 +253,7 @@ TEST_P(LateConversationList, KeepsNothing)
     }
     EXPECT_FALSE(core::QentStorage::instance().read(keys::storageSidebarConversations).has_value());
     if (GetParam().dispose) {
-        test::await(coordinator->loadConversations()); // an ended coordinator asks for nothing more
+        osvara::test::await(coordinator->loadConversations()); // an ended coordinator asks for nothing more
         EXPECT_EQ(cursors.size(), 1);
     }
 }
@@ -265,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateConversationList,
 
 TEST_F(ConversationListTest, BlankInputsMakeNoRequest)
 {
-    EXPECT_FALSE(test::await(coordinator->renameConversation(u"a"_s, u"  "_s)));
-    EXPECT_FALSE(test::await(coordinator->moveConversationToFolder(u" "_s, u"f"_s)));
+    EXPECT_FALSE(osvara::test::await(coordinator->renameConversation(u"a"_s, u"  "_s)));
+    EXPECT_FALSE(osvara::test::await(coordinator->moveConversationToFolder(u" "_s, u"f"_s)));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ Conversation conv(const char *id, std::optional<ChatDateTime> updated = {},
     return c;
 }
 
-QStringList ids(const QList<Conversation> &list)
+QStringList conversationIds(const QList<Conversation> &list)
 {
     QStringList out;
     for (const auto &c : list)
@@ -50,7 +50,7 @@ TEST(ConversationOrder, NewestFirstUndatedLastWhatsAppFirstOnTies)
         {conv("none"), conv("old", at("2026-01-01T00:00:00Z")), byCreation,
          conv("tie-web", at("2026-01-02T00:00:00Z")),
          conv("tie-wa", at("2026-01-02T00:00:00Z"), MessageChannel::whatsapp), byActivity});
-    EXPECT_EQ(ids(sorted), (L({"activity", "tie-wa", "tie-web", "created", "old", "none"})));
+    EXPECT_EQ(conversationIds(sorted), (L({"activity", "tie-wa", "tie-web", "created", "old", "none"})));
 }
 
 TEST(ConversationOrder, UpdatedAtWinsOverLastActivity)
@@ -59,7 +59,7 @@ TEST(ConversationOrder, UpdatedAtWinsOverLastActivity)
     a.lastActivityAt = at("2026-06-01T00:00:00Z");
     const auto sorted =
         ChatConversationManager::sortedConversations({a, conv("b", at("2026-02-01T00:00:00Z"))});
-    EXPECT_EQ(ids(sorted), (L({"b", "a"})));
+    EXPECT_EQ(conversationIds(sorted), (L({"b", "a"})));
 }
 
 TEST(FolderOrder, ByLowerCaseNameThenCreation)
@@ -98,7 +98,7 @@ TEST(ConversationPages, PageEntryReplacesInPlaceThenSorts)
     const auto merged = ChatConversationManager::mergePage(
         {conv("a", at("2026-01-04T00:00:00Z")), conv("b", at("2026-01-01T00:00:00Z")), conv(" ")},
         {renamed, conv("c", at("2026-01-02T00:00:00Z"))});
-    EXPECT_EQ(ids(merged), (L({"b", "a", "c"})));
+    EXPECT_EQ(conversationIds(merged), (L({"b", "a", "c"})));
     EXPECT_EQ(merged.at(0).conversationName, QStringLiteral("renamed"));
 }
 
@@ -118,11 +118,11 @@ TEST_F(ListEditsTest, OptimisticUpsertCreatesAtTheTopOrRefreshes)
 {
     list = {conv("a", at("2026-01-01T00:00:00Z"))};
     manager.optimisticUpsertConversation(QStringLiteral(" chat-1 "), std::nullopt, QStringLiteral("  "));
-    ASSERT_EQ(ids(list), (L({"chat-1", "a"})));
+    ASSERT_EQ(conversationIds(list), (L({"chat-1", "a"})));
     EXPECT_FALSE(list.at(0).firstMessage.has_value());
     EXPECT_EQ(list.at(0).messageCount, 1);
     manager.optimisticUpsertConversation(QStringLiteral("a"), QStringLiteral("f"), QStringLiteral(" hi "));
-    EXPECT_EQ(ids(list), (L({"a", "chat-1"})));
+    EXPECT_EQ(conversationIds(list), (L({"a", "chat-1"})));
     EXPECT_EQ(list.at(0).firstMessage, QStringLiteral("hi"));
     EXPECT_EQ(list.at(0).lastMessage, QStringLiteral("hi"));
     EXPECT_EQ(list.at(0).folderId, QStringLiteral("f"));
@@ -134,7 +134,7 @@ TEST_F(ListEditsTest, RemapWhenTheListAlreadyHoldsTheNewIdKeepsOneEntryAtTop)
     list = {conv("conv-9"), conv("x"), conv("chat-1")};
     manager.pendingConversationFolders().insert(QStringLiteral("chat-1"), QStringLiteral(" f1 "));
     manager.remapConversationListId(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
-    EXPECT_EQ(ids(list), (L({"conv-9", "x"})));
+    EXPECT_EQ(conversationIds(list), (L({"conv-9", "x"})));
     EXPECT_EQ(list.at(0).folderId, QStringLiteral("f1"));
     EXPECT_EQ(manager.pendingConversationFolders().value(QStringLiteral("conv-9")), QStringLiteral("f1"));
 }
@@ -149,7 +149,7 @@ TEST_F(ListEditsTest, RemapOntoTheServersEntryKeepsWhatTheServerSays)
     local.messageCount = 1;
     list = {server, conv("x"), local};
     manager.remapConversationListId(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
-    ASSERT_EQ(ids(list), (L({"conv-9", "x"})));
+    ASSERT_EQ(conversationIds(list), (L({"conv-9", "x"})));
     EXPECT_EQ(list.at(0).conversationName, QStringLiteral("Fares to Lyon"));
     EXPECT_EQ(list.at(0).messageCount, 2);
     EXPECT_EQ(list.at(0).updatedAt, at("2026-01-05T00:00:00Z"));
@@ -168,7 +168,7 @@ TEST_F(ListEditsTest, RemoveDropsEntryAndPendingFolder)
     list = {conv("a"), conv("b")};
     manager.pendingConversationFolders().insert(QStringLiteral("a"), QStringLiteral("f"));
     manager.removeConversationById(QStringLiteral(" a "));
-    EXPECT_EQ(ids(list), L({"b"}));
+    EXPECT_EQ(conversationIds(list), L({"b"}));
     EXPECT_TRUE(manager.pendingConversationFolders().isEmpty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(ListEditsTest, CarryMovesTheFolderToTheNewId)
     list = {conv("conv-2", at("2026-01-01T00:00:00Z")), conv("conv-1", at("2026-01-03T00:00:00Z"))};
     manager.pendingConversationFolders().insert(QStringLiteral("chat-1"), QStringLiteral("f"));
     manager.carryPendingConversationFolder(QStringLiteral("chat-1"), QStringLiteral("conv-2"));
-    EXPECT_EQ(ids(list), (L({"conv-1", "conv-2"}))); // re-sorted
+    EXPECT_EQ(conversationIds(list), (L({"conv-1", "conv-2"}))); // re-sorted
     EXPECT_EQ(list.at(1).folderId, QStringLiteral("f"));
 }
 

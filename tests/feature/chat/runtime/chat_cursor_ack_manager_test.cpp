@@ -14,7 +14,7 @@ using osvara::core::QentStorage;
 
 namespace {
 
-ChatDateTime at(const char *iso)
+ChatDateTime ackAt(const char *iso)
 {
     return *ChatDateTime::parse(QString::fromUtf8(iso));
 }
@@ -51,7 +51,7 @@ protected:
 
     QTemporaryDir _dir;
     osvara::test::FakeScheduler scheduler;
-    test::FakeGateway gateway;
+    osvara::chat::test::FakeGateway gateway;
     bool connected = true;
     std::unique_ptr<ChatCursorAckManager> _manager;
 };
@@ -59,9 +59,9 @@ protected:
 TEST_F(CursorAckManagerTest, BurstOfEventsSendsOneAckAfterQuiet)
 {
     for (int i = 0; i < 10; ++i) {
-        manager().trackTimelineCursor(QStringLiteral("c1"), at("2026-01-01T00:00:00.000Z"),
+        manager().trackTimelineCursor(QStringLiteral("c1"), ackAt("2026-01-01T00:00:00.000Z"),
                                       QStringLiteral("e%1").arg(i));
-        manager().trackTimelineCursor(QStringLiteral(" c2 "), at("2026-01-01T00:00:05.000Z"),
+        manager().trackTimelineCursor(QStringLiteral(" c2 "), ackAt("2026-01-01T00:00:05.000Z"),
                                       QStringLiteral("e%1").arg(i));
         scheduler.advance(500);
     }
@@ -77,8 +77,10 @@ TEST_F(CursorAckManagerTest, BurstOfEventsSendsOneAckAfterQuiet)
 
 TEST_F(CursorAckManagerTest, OlderEventNeverMovesTheAckBack)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:10.000Z"), QStringLiteral("new"));
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:01.000Z"), QStringLiteral("old"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:10.000Z"),
+                                  QStringLiteral("new"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:01.000Z"),
+                                  QStringLiteral("old"));
     EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")),
               QStringLiteral("2026-01-01T00:00:10.000Z|new"));
     scheduler.advance(800);
@@ -88,15 +90,18 @@ TEST_F(CursorAckManagerTest, OlderEventNeverMovesTheAckBack)
 
 TEST_F(CursorAckManagerTest, EqualTimesKeepTheGreaterId)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("b"));
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("b"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")),
               QStringLiteral("2026-01-01T00:00:00.000Z|b"));
 }
 
 TEST_F(CursorAckManagerTest, FailedOrDisconnectedFlushKeepsEntriesPending)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     connected = false;
     scheduler.advance(800);
     EXPECT_EQ(gateway.count(), 0);
@@ -113,10 +118,13 @@ TEST_F(CursorAckManagerTest, FailedOrDisconnectedFlushKeepsEntriesPending)
 
 TEST_F(CursorAckManagerTest, EntryReplacedDuringRequestStaysPending)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
-    manager().trackTimelineCursor(QStringLiteral("d"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("d"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     manager().flushPendingAcks();
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:01.000Z"), QStringLiteral("b"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:01.000Z"),
+                                  QStringLiteral("b"));
     gateway.answer(0, QJsonObject{});
     ASSERT_EQ(manager().pendingAcks().size(), 1);
     EXPECT_EQ(manager().pendingAcks().at(0).second, QStringLiteral("2026-01-01T00:00:01.000Z|b"));
@@ -126,14 +134,16 @@ TEST_F(CursorAckManagerTest, NothingPendingSendsNothing)
 {
     manager().flushPendingAcks();
     manager().trackTimelineCursor(QStringLiteral("c"), std::nullopt, QStringLiteral("a"));
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral(" "));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral(" "));
     scheduler.advance(2000);
     EXPECT_EQ(gateway.count(), 0);
 }
 
 TEST_F(CursorAckManagerTest, PersistsAfterQuietAndRestoresOnLoad)
 {
-    manager().trackTimelineCursor(QStringLiteral(" c "), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral(" c "), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     scheduler.advance(299);
     EXPECT_FALSE(stored().has_value());
     scheduler.advance(1);
@@ -148,7 +158,8 @@ TEST_F(CursorAckManagerTest, PersistsAfterQuietAndRestoresOnLoad)
 
 TEST_F(CursorAckManagerTest, DisposeWritesAWaitingPersistence)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     manager().dispose();
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
     ASSERT_TRUE(stored().has_value());
@@ -187,7 +198,7 @@ TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
     EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("new")),
               QStringLiteral("2026-01-01T00:00:00.000Z|s"));
 
-    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:00.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), ackAt("2026-01-01T00:00:00.000Z"),
                                   QStringLiteral("a"));
     manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
     EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("conv-9")),
@@ -199,11 +210,11 @@ TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
 
 TEST_F(CursorAckManagerTest, RemapOntoAWaitingIdKeepsItsPlaceInTheBatch)
 {
-    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:00.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("conv-9"), ackAt("2026-01-01T00:00:00.000Z"),
                                   QStringLiteral("a"));
-    manager().trackTimelineCursor(QStringLiteral("other"), at("2026-01-01T00:00:00.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("other"), ackAt("2026-01-01T00:00:00.000Z"),
                                   QStringLiteral("b"));
-    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), ackAt("2026-01-01T00:00:01.000Z"),
                                   QStringLiteral("c"));
     manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
     scheduler.advance(800);
@@ -215,9 +226,9 @@ TEST_F(CursorAckManagerTest, RemapOntoAWaitingIdKeepsItsPlaceInTheBatch)
 TEST_F(CursorAckManagerTest, RemapNeverSetsTheServerIdsCursorBack)
 {
     // the server id's events were seen before the send reply named it
-    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:05.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("conv-9"), ackAt("2026-01-01T00:00:05.000Z"),
                                   QStringLiteral("done"));
-    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"),
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), ackAt("2026-01-01T00:00:01.000Z"),
                                   QStringLiteral("c"));
     manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
     EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("conv-9")),
@@ -230,7 +241,8 @@ TEST_F(CursorAckManagerTest, RemapNeverSetsTheServerIdsCursorBack)
 
 TEST_F(CursorAckManagerTest, RemoveDropsPendingBeforeItIsSent)
 {
-    manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("c"), ackAt("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     manager().removeCursor(QStringLiteral(" c "));
     scheduler.advance(1000);
     EXPECT_EQ(gateway.count(), 0);

@@ -12,13 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RestResult reply(const QJsonObject &body)
+RestResult messageReply(const QJsonObject &body)
 {
     return RestResult(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
 }
 
 // What a send writes into the runtime.
-struct SendRecorder : test::RuntimePortStub {
+struct SendRecorder : osvara::test::RuntimePortStub {
     QList<ChatMessage> rows;
     QList<bool> processingStates;
     QStringList statusUpdates;
@@ -43,14 +43,14 @@ protected:
         };
         rest.resolveApproval = [this](const QString &, const std::optional<QString> &, const QString &d) {
             decisions << d;
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(messageReply({{u"statusCode"_s, 200}}));
         };
         rest.stop = [](const QString &) {
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(messageReply({{u"statusCode"_s, 200}}));
         };
         rest.deleteMessage = [this](const QString &) {
             ++deletes;
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(messageReply({{u"statusCode"_s, 200}}));
         };
         coordinator = std::make_unique<ChatMessageCoordinator>(
             rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, runtime,
@@ -60,7 +60,8 @@ protected:
     SendMessageResult send(const QString &text, const QStringList &paths = {},
                            std::optional<QString> c = u"conv-1"_s)
     {
-        return test::await(coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, u"user-1"_s));
+        return osvara::test::await(
+            coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, u"user-1"_s));
     }
 
     SendRecorder runtime;
@@ -69,8 +70,8 @@ protected:
     QStringList &statusUpdates = runtime.statusUpdates;
     std::unique_ptr<ChatMessageCoordinator> coordinator;
     RestResult sendReply =
-        reply({{u"statusCode"_s, 201},
-               {u"data"_s, QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u" conv-9 "_s}}}}}});
+        messageReply({{u"statusCode"_s, 201},
+                      {u"data"_s, QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u" conv-9 "_s}}}}}});
     QList<SendMessageRequest> sent;
     QStringList decisions;
     int deletes = 0;
@@ -99,7 +100,7 @@ TEST_F(MessageCoordinatorTest, AcceptedSendAnswersTheServersConversation)
 
 TEST_F(MessageCoordinatorTest, RefusedSendMarksTheRowFailedInItsConversation)
 {
-    sendReply = reply({{u"statusCode"_s, 402}, {u"message"_s, u"No credits"_s}});
+    sendReply = messageReply({{u"statusCode"_s, 402}, {u"message"_s, u"No credits"_s}});
     EXPECT_FALSE(send(u"hi"_s).ok);
     EXPECT_EQ(statusUpdates, QStringList{u"temp-1700000000123|conv-1|failed"_s});
     EXPECT_EQ(processingStates, (QList<bool>{true, false}));
@@ -118,16 +119,16 @@ TEST_F(MessageCoordinatorTest, AttachmentsWithoutTextShowTheLocalPaths)
 
 TEST_F(MessageCoordinatorTest, DecisionsAreNormalised)
 {
-    test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"  Allow-ALWAYS "_s));
-    test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"deny"_s));
-    test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"whatever"_s));
+    osvara::test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"  Allow-ALWAYS "_s));
+    osvara::test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"deny"_s));
+    osvara::test::await(coordinator->resolveApproval(u"a"_s, u"c"_s, u"whatever"_s));
     EXPECT_EQ(decisions, (QStringList{u"allow-always"_s, u"deny"_s, u"allow-once"_s}));
 }
 
 TEST_F(MessageCoordinatorTest, BlankIdsMakeNoRequest)
 {
-    EXPECT_FALSE(test::await(coordinator->stopAgent(u" "_s)));
-    EXPECT_FALSE(test::await(coordinator->deleteMessage(u" "_s)).value());
+    EXPECT_FALSE(osvara::test::await(coordinator->stopAgent(u" "_s)));
+    EXPECT_FALSE(osvara::test::await(coordinator->deleteMessage(u" "_s)).value());
     EXPECT_EQ(deletes, 0);
 }
 

@@ -28,7 +28,7 @@ QList<ChatMessage> visibleOf(const SharedRows &rows)
     return out;
 }
 
-std::string describe(const QList<ChatMessage> &rows)
+std::string describeRows(const QList<ChatMessage> &rows)
 {
     QStringList out;
     for (const ChatMessage &row : rows)
@@ -37,7 +37,7 @@ std::string describe(const QList<ChatMessage> &rows)
     return out.join(u' ').toStdString();
 }
 
-ChatMessage completedCall(const QString &id, const QString &call, qint64 second)
+ChatMessage completedCallRow(const QString &id, const QString &call, qint64 second)
 {
     return Row(id)
         .time(second)
@@ -48,7 +48,7 @@ ChatMessage completedCall(const QString &id, const QString &call, qint64 second)
         .m;
 }
 
-ChatMessage approvalNotice(const QString &id, qint64 second)
+ChatMessage approvalRow(const QString &id, qint64 second)
 {
     return Row(id).time(second).type(MessageType::notify).meta(u"eventType"_s, u"approval.requested"_s).m;
 }
@@ -67,7 +67,7 @@ struct Pages {
         if (chance(2))
             id = u"r"_s + QString::number(pick(0, next));
         if (chance(10))
-            return completedCall(id, u"call"_s + QString::number(chance(20) ? pick(0, 40) : next), second);
+            return completedCallRow(id, u"call"_s + QString::number(chance(20) ? pick(0, 40) : next), second);
         Row r(id);
         r.time(second).text(u"text"_s);
         if (chance(30))
@@ -105,7 +105,7 @@ TEST(OlderPageMergeTest, APagePutInFrontIsTheWholeMerge)
             // Mostly strictly older; now and then a page reaching the first held row's time.
             const qint64 end = gen.chance(85) ? second - 1 : second + gen.pick(0, 3);
             for (int i = 0; i < size; ++i)
-                raw.append(gen.chance(4) ? approvalNotice(u"n"_s + QString::number(gen.next++), end - i)
+                raw.append(gen.chance(4) ? approvalRow(u"n"_s + QString::number(gen.next++), end - i)
                                          : gen.row(end - i * gen.pick(0, 2)));
             second = end - size * 2;
             QList<ChatMessage> page;
@@ -113,12 +113,12 @@ TEST(OlderPageMergeTest, APagePutInFrontIsTheWholeMerge)
                 if (!hiddenRow(row))
                     page.append(row);
             if (gen.chance(5)) // a hidden row that reached the held ones another way
-                held.insert(held.size(), approvalNotice(u"late"_s + QString::number(step), second + 500'000));
+                held.insert(held.size(), approvalRow(u"late"_s + QString::number(step), second + 500'000));
             const QList<ChatMessage> expected = processor.mergeOlderHistoryMessages(visibleOf(held), page);
             ++pages;
             if (const auto result = merge.prepend(held, page)) {
                 ++shortWay;
-                ASSERT_EQ(describe(result->toList()), describe(expected))
+                ASSERT_EQ(describeRows(result->toList()), describeRows(expected))
                     << "seed " << seed << ", step " << step;
                 ASSERT_TRUE(*result == SharedRows(expected)) << "seed " << seed << ", step " << step;
                 for (qsizetype i = 0; i < held.size(); ++i)
@@ -139,7 +139,7 @@ TEST(OlderPageMergeTest, StepsAsideWhenThePageTouchesTheHeldRows)
 {
     const ChatMessageProcessor processor;
     const SharedRows held = QList<ChatMessage>{Row(u"h1"_s).time(100).epoch(u"e"_s, 50).m,
-                                               completedCall(u"h2"_s, u"call-1"_s, 101),
+                                               completedCallRow(u"h2"_s, u"call-1"_s, 101),
                                                Row(u"h3"_s).time(102).part(u"part-1"_s).m};
     const struct {
         const char *name;
@@ -151,10 +151,10 @@ TEST(OlderPageMergeTest, StepsAsideWhenThePageTouchesTheHeldRows)
         {"a row later than a held one", {Row(u"p1"_s).time(150).m}, false},
         {"an id the held rows hold", {Row(u"h1"_s).time(10).m}, false},
         {"an id that is a held part id", {Row(u"part-1"_s).time(10).m}, false},
-        {"a completed call a held row shows", {completedCall(u"p1"_s, u"call-1"_s, 10)}, false},
-        {"another completed call", {completedCall(u"p1"_s, u"call-2"_s, 10)}, true},
+        {"a completed call a held row shows", {completedCallRow(u"p1"_s, u"call-1"_s, 10)}, false},
+        {"another completed call", {completedCallRow(u"p1"_s, u"call-2"_s, 10)}, true},
         {"an epoch's sequence above the held one's", {Row(u"p1"_s).time(10).epoch(u"e"_s, 60).m}, false},
-        {"a hidden row", {approvalNotice(u"p1"_s, 10)}, false},
+        {"a hidden row", {approvalRow(u"p1"_s, 10)}, false},
         {"nothing", {}, false},
     };
     for (const auto &c : cases) {
@@ -162,17 +162,18 @@ TEST(OlderPageMergeTest, StepsAsideWhenThePageTouchesTheHeldRows)
         const auto result = merge.prepend(held, c.page);
         EXPECT_EQ(result.has_value(), c.shortWay) << c.name;
         if (result) {
-            EXPECT_EQ(describe(result->toList()),
-                      describe(processor.mergeOlderHistoryMessages(held.toList(), c.page)))
+            EXPECT_EQ(describeRows(result->toList()),
+                      describeRows(processor.mergeOlderHistoryMessages(held.toList(), c.page)))
                 << c.name;
         }
     }
     // Held rows with a hidden one, or out of plain order, are merged whole.
     for (const SharedRows &rows :
-         {SharedRows(QList<ChatMessage>{approvalNotice(u"n"_s, 100), Row(u"h"_s).time(101).m}),
+         {SharedRows(QList<ChatMessage>{approvalRow(u"n"_s, 100), Row(u"h"_s).time(101).m}),
           SharedRows(QList<ChatMessage>{Row(u"b"_s).time(101).m, Row(u"a"_s).time(100).m})}) {
         OlderPageMerge merge(processor, &hiddenRow);
-        EXPECT_FALSE(merge.prepend(rows, {Row(u"p"_s).time(10).m}).has_value()) << describe(rows.toList());
+        EXPECT_FALSE(merge.prepend(rows, {Row(u"p"_s).time(10).m}).has_value())
+            << describeRows(rows.toList());
     }
 }
 

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RestResult reply(const QJsonObject &body)
+RestResult countedReply(const QJsonObject &body)
 {
     return RestResult(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
 }
@@ -38,13 +38,13 @@ protected:
             return core::Future<RestResult>::ready(sendReply);
         };
         rest.resolveApproval = [](const QString &, const std::optional<QString> &, const QString &) {
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(countedReply({{u"statusCode"_s, 200}}));
         };
         rest.stop = [](const QString &) {
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(countedReply({{u"statusCode"_s, 200}}));
         };
         rest.deleteMessage = [](const QString &) {
-            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+            return core::Future<RestResult>::ready(countedReply({{u"statusCode"_s, 200}}));
         };
         coordinator = std::make_unique<ChatMessageCoordinator>(
             rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
@@ -53,7 +53,7 @@ protected:
 
     chat::test::RuntimeHarness harness;
     std::unique_ptr<ChatMessageCoordinator> coordinator;
-    RestResult sendReply = reply({{u"statusCode"_s, 201}});
+    RestResult sendReply = countedReply({{u"statusCode"_s, 201}});
     int publishedWhenSent = -1;
     bool typingWhenSent = false;
     bool processingWhenSent = false;
@@ -75,7 +75,7 @@ TEST_F(SendPublications, ASendPublishesItsRowTypingAndProcessingOnceBeforeItsReq
 
 TEST_F(SendPublications, ARefusedSendPublishesItsFailureOnce)
 {
-    sendReply = reply({{u"statusCode"_s, 402}, {u"message"_s, u"No credits"_s}});
+    sendReply = countedReply({{u"statusCode"_s, 402}, {u"message"_s, u"No credits"_s}});
     harness.publishes = 0;
     EXPECT_FALSE(
         osvara::test::await(coordinator->sendMessage({}, u"hello"_s, u"c1"_s, std::nullopt, {}, {}, u"u1"_s))

@@ -78,7 +78,7 @@ TEST(RuntimeStatusHandlerTest, FilterAndLabels)
               u"Sending your message..."_s);
 }
 
-struct LabelCase {
+struct ToolLabel {
     const char *name;
     QString type;
     osvara::core::JsonObject payload;
@@ -86,11 +86,11 @@ struct LabelCase {
     ActivityIcon icon;
 };
 
-class ToolActivityTest : public testing::TestWithParam<LabelCase> {};
+class ToolActivityTest : public testing::TestWithParam<ToolLabel> {};
 
 TEST_P(ToolActivityTest, LabelAndIcon)
 {
-    const LabelCase &c = GetParam();
+    const ToolLabel &c = GetParam();
     const TimelineToolActivity a = ChatTimelineActivityMapper::toolActivity(eventOf(c.type, c.payload));
     EXPECT_EQ(a.label, c.label) << c.name;
     EXPECT_EQ(a.icon, c.icon) << c.name;
@@ -102,49 +102,49 @@ const osvara::core::JsonObject windowsPath{
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolActivityTest,
-    testing::Values(LabelCase{"read running", u"tool.execution.started"_s, windowsPath,
+    testing::Values(ToolLabel{"read running", u"tool.execution.started"_s, windowsPath,
                               u"Reading plan.md..."_s, ActivityIcon::document},
-                    LabelCase{"read done", u"tool.execution.completed"_s, windowsPath,
+                    ToolLabel{"read done", u"tool.execution.completed"_s, windowsPath,
                               u"Reading plan.md done."_s, ActivityIcon::document},
-                    LabelCase{"grep pattern",
+                    ToolLabel{"grep pattern",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"grep"_s},
                                {u"args"_s, osvara::core::JsonObject{{u"pattern"_s, u"TODO"_s}}}},
                               u"Searching \"TODO\"..."_s,
                               ActivityIcon::magnifier},
-                    LabelCase{"grep bare",
+                    ToolLabel{"grep bare",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"grep"_s}},
                               u"Searching files..."_s,
                               ActivityIcon::magnifier},
-                    LabelCase{"preview",
+                    ToolLabel{"preview",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"preview"_s}},
                               u"Reading files..."_s,
                               ActivityIcon::document},
-                    LabelCase{"ls",
+                    ToolLabel{"ls",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"ls"_s}},
                               u"Listing files..."_s,
                               ActivityIcon::folder},
-                    LabelCase{"tools",
+                    ToolLabel{"tools",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"tools"_s}},
                               u"Working..."_s,
                               ActivityIcon::stars},
-                    LabelCase{"message wins, activity icon wins",
+                    ToolLabel{"message wins, activity icon wins",
                               u"tool.execution.started"_s,
                               {{u"toolName"_s, u"exec"_s},
                                {u"userMessage"_s, u"Deploying"_s},
                                {u"activity"_s, osvara::core::JsonObject{{u"icon"_s, u"publish"_s}}}},
                               u"Deploying"_s,
                               ActivityIcon::uploadCircle},
-                    LabelCase{"failed counts as running",
+                    ToolLabel{"failed counts as running",
                               u"tool.execution.failed"_s,
                               {{u"toolName"_s, u"run_command"_s}},
                               u"Running command..."_s,
                               ActivityIcon::command}),
-    [](const testing::TestParamInfo<LabelCase> &param) {
+    [](const testing::TestParamInfo<ToolLabel> &param) {
         std::string name = param.param.name;
         for (char &ch : name)
             if (!isalnum(static_cast<unsigned char>(ch)))

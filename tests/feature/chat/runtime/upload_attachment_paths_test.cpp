@@ -45,11 +45,11 @@ TEST_P(UploadAttachmentPaths, PairsPathsWithPayloadsByIndex)
         handed = p;
         return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(uploaded));
     };
-    test::RuntimePortStub runtime;
+    osvara::test::RuntimePortStub runtime;
     ChatMessageCoordinator coordinator(
         rest, [](const std::optional<core::ServerResponse> &) { return false; }, runtime);
     const auto result =
-        test::await(coordinator.uploadAttachmentPaths(paths, {}, [](const QString &, double) {}));
+        osvara::test::await(coordinator.uploadAttachmentPaths(paths, {}, [](const QString &, double) {}));
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(handed, paths);
     EXPECT_EQ(result.value().size(), GetParam().mapped);
@@ -72,11 +72,11 @@ TEST(UploadAttachmentPathsFailure, ThePipelinesFailureComesBackUnchanged)
         return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(
             core::unexpected(UploadFailure{LocalFileError{u"/tmp/a"_s, u"gone"_s}})));
     };
-    test::RuntimePortStub runtime;
+    osvara::test::RuntimePortStub runtime;
     ChatMessageCoordinator coordinator(
         rest, [](const std::optional<core::ServerResponse> &) { return false; }, runtime);
-    const auto result =
-        test::await(coordinator.uploadAttachmentPaths({u"/tmp/a"_s}, {}, [](const QString &, double) {}));
+    const auto result = osvara::test::await(
+        coordinator.uploadAttachmentPaths({u"/tmp/a"_s}, {}, [](const QString &, double) {}));
     ASSERT_FALSE(result.hasValue());
     ASSERT_NE(result.error().localFile(), nullptr);
     EXPECT_EQ(result.error().localFile()->path, u"/tmp/a"_s);

@@ -63,7 +63,7 @@ TEST(ActivityShimmerPainterTest, PaintsTheGlyphsAndNothingBeside)
     EXPECT_EQ(qAlpha(image.pixel(199, 12)), 0);             // past the text's end
 }
 
-int distance(const QColor &a, const QColor &b)
+int colorDistance(const QColor &a, const QColor &b)
 {
     return std::max(
         {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -92,7 +92,7 @@ TEST_P(ShimmerInTheme, DrawsInTheThemesColours)
     const QColor expected = QColor::fromRgbF(float(veil.redF() * a + page.redF() * (1 - a)),
                                              float(veil.greenF() * a + page.greenF() * (1 - a)),
                                              float(veil.blueF() * a + page.blueF() * (1 - a)));
-    EXPECT_LE(distance(band.pixelColor(150, 10), expected), 1)
+    EXPECT_LE(colorDistance(band.pixelColor(150, 10), expected), 1)
         << band.pixelColor(150, 10).name().toStdString();
 
     // The text at the sweep's middle: its peak at the centre, the grey at the ends.
@@ -118,9 +118,9 @@ TEST_P(ShimmerInTheme, DrawsInTheThemesColours)
                         return text.pixelColor(x, y);
         return QColor();
     };
-    EXPECT_LE(distance(inkAt(int(textWidth / 2)), tokens.neutral100), 12)
+    EXPECT_LE(colorDistance(inkAt(int(textWidth / 2)), tokens.neutral100), 12)
         << inkAt(int(textWidth / 2)).name().toStdString();
-    EXPECT_LE(distance(inkAt(2), tokens.neutral58c), 12) << inkAt(2).name().toStdString();
+    EXPECT_LE(colorDistance(inkAt(2), tokens.neutral58c), 12) << inkAt(2).name().toStdString();
     EXPECT_EQ(tokens.neutral100.lightness() > 128, dark);
 }
 

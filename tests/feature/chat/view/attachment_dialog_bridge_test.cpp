@@ -47,7 +47,7 @@ TEST(AttachmentDialogBridgeTest, SaveAndFolderQuestionsGoThroughThePage)
     ASSERT_TRUE(open.isFinished());
     EXPECT_EQ(open.result(), std::nullopt);
     auto later = platform.chooseSaveFile(u"Save attachment"_s, u"b.txt"_s);
-    ASSERT_TRUE(test::waitFor([&] { return later.isFinished(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return later.isFinished(); }));
     EXPECT_EQ(later.result(), std::nullopt);
 }
 

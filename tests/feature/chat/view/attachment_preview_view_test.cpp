@@ -31,11 +31,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AttachmentPreviewViewTest : public test::QmlTest {
+class AttachmentPreviewViewTest : public osvara::test::QmlTest {
 protected:
     void SetUp() override
     {
-        test::QmlTest::SetUp();
+        osvara::test::QmlTest::SetUp();
         AttachmentViewServices s;
         s.preview = [this](QObject *context, const QString &locator, const std::optional<QString> &name,
                            const std::optional<QString> &mime) {
@@ -57,7 +57,7 @@ protected:
     {
         core::SnackbarQueue::instance().reset();
         core::SnackbarQueue::instance().detachOverlay(&overlay);
-        test::QmlTest::TearDown();
+        osvara::test::QmlTest::TearDown();
     }
 
     QString makeFile(const QString &name, const QByteArray &content)
@@ -143,7 +143,7 @@ TEST_F(AttachmentPreviewViewTest, ATextFileOpensThePageAndThePillStaysBusyUntilI
     const QString path = makeFile(u"notes.txt"_s, "first line\nsecond line");
     ASSERT_NE(loadPill(path), nullptr);
     tapPill();
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
     EXPECT_EQ(shown(u"textPreviewTitle"_s)->property("text").toString(), u"notes.txt"_s);
     QQuickItem *body = shown(u"textPreviewBody"_s);
     EXPECT_EQ(shownText(body), u"first line\nsecond line"_s);
@@ -159,11 +159,11 @@ TEST_F(AttachmentPreviewViewTest, ATextFileOpensThePageAndThePillStaysBusyUntilI
     // "Share file" copies the file itself, the page staying open.
     QGuiApplication::clipboard()->clear();
     click(shown(u"textPreviewShare"_s));
-    ASSERT_TRUE(test::waitFor([&] { return copiedUrls(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return copiedUrls(); }));
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_TRUE(busy());
     click(shown(u"textPreviewClose"_s));
-    ASSERT_TRUE(test::waitFor([&] { return !busy(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !busy(); }));
     EXPECT_EQ(shown(u"textPreviewBody"_s), nullptr);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -177,14 +177,14 @@ TEST_F(AttachmentPreviewViewTest, AToastShownOverThePageLiesAboveItAndAnswersATa
     tapPill();
     auto *page = find<QObject>(u"attachmentTextPreview"_s);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(test::waitFor([&] { return page->property("opened").toBool(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return page->property("opened").toBool(); }));
     const QColor pageColour =
         page->property("background").value<QQuickItem *>()->property("color").value<QColor>();
 
     // The toast's box, once it has slid fully in; and the colour drawn at a point of it.
     const auto settledBox = [this] {
         QQuickItem *box = nullptr;
-        const bool settled = test::waitFor([&] {
+        const bool settled = osvara::test::waitFor([&] {
             auto *current = core::SnackbarQueue::instance().current();
             box = shown(u"snackbarBox"_s);
             return current && current->isOpen() && box && box->height() > 0 &&
@@ -209,18 +209,18 @@ TEST_F(AttachmentPreviewViewTest, AToastShownOverThePageLiesAboveItAndAnswersATa
     EXPECT_NE(drawnAt(inside).rgb(), pageColour.rgb()) << "the toast lies under the page";
 
     core::SnackbarQueue::instance().current()->close();
-    ASSERT_TRUE(test::waitFor([] { return core::SnackbarQueue::instance().current() == nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([] { return core::SnackbarQueue::instance().current() == nullptr; }));
     int viewed = 0;
     core::QentToast::showTaskResult(u"Your scheduled task finished."_s, [&viewed] { ++viewed; });
     box = settledBox();
     ASSERT_NE(box, nullptr);
     click(box);
-    EXPECT_TRUE(test::waitFor([&] { return viewed == 1; }));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return viewed == 1; }));
     EXPECT_TRUE(page->property("opened").toBool());
 
     // The toast takes no keys: Escape still closes the page.
     QTest::keyClick(&window(), Qt::Key_Escape);
-    ASSERT_TRUE(test::waitFor([&] { return !busy(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !busy(); }));
     EXPECT_FALSE(page->property("opened").toBool());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -229,7 +229,7 @@ TEST_F(AttachmentPreviewViewTest, ATextPlainFileWithoutATextExtensionOpensThePag
 {
     ASSERT_NE(loadPill(makeFile(u"export.dat"_s, "a,b\n1,2"), u"text/plain"_s), nullptr);
     tapPill();
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
     EXPECT_EQ(shownText(shown(u"textPreviewBody"_s)), u"a,b\n1,2"_s);
     EXPECT_FALSE(host()->state().unsupportedOpen());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
@@ -249,7 +249,7 @@ TEST_P(TextPages, ShowTheFileAsTheUserReadsIt)
     const PageCase &c = GetParam();
     ASSERT_NE(loadPill(makeFile(QString::fromUtf8(c.name), c.content)), nullptr);
     tapPill();
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"textPreviewBody"_s) != nullptr; }));
     EXPECT_EQ(shownText(shown(u"textPreviewBody"_s)), QString::fromUtf8(c.shown));
     save(QString::fromUtf8(c.picture));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
@@ -273,7 +273,7 @@ TEST_F(AttachmentPreviewViewTest, AFileThatCannotBePreviewedOpensTheDialogWhoseS
     const QString path = makeFile(u"itinerary.pdf"_s, "%PDF-1.4");
     ASSERT_NE(loadPill(path), nullptr);
     tapPill();
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"unsupportedMessage"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"unsupportedMessage"_s) != nullptr; }));
     EXPECT_EQ(
         shown(u"unsupportedMessage"_s)->property("text").toString(),
         u"This file cannot be previewed here. You can save it to your computer or share it with another app."_s);
@@ -290,15 +290,15 @@ TEST_F(AttachmentPreviewViewTest, AFileThatCannotBePreviewedOpensTheDialogWhoseS
 
     QGuiApplication::clipboard()->clear();
     click(shown(u"unsupportedShare"_s));
-    ASSERT_TRUE(test::waitFor([&] { return !busy(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !busy(); }));
     EXPECT_EQ(shown(u"unsupportedMessage"_s), nullptr);
-    ASSERT_TRUE(test::waitFor([&] { return copiedUrls(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return copiedUrls(); }));
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_EQ(data->data(u"x-special/gnome-copied-files"_s),
               "copy\n" + QUrl::fromLocalFile(path).toEncoded());
     EXPECT_EQ(data->text(), path);
-    ASSERT_TRUE(test::waitFor([&] { return !toast().isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !toast().isEmpty(); }));
     EXPECT_EQ(toast(), DesktopAttachmentPlatform::copiedMessage(1));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -308,10 +308,10 @@ TEST_F(AttachmentPreviewViewTest, ASharedFileThatWasDeletedMeanwhileFailsTheShar
     const QString path = makeFile(u"gone.zip"_s, "PK");
     ASSERT_NE(loadPill(path), nullptr);
     tapPill();
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"unsupportedShare"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"unsupportedShare"_s) != nullptr; }));
     QFile::remove(path);
     click(shown(u"unsupportedShare"_s));
-    ASSERT_TRUE(test::waitFor([&] { return !toast().isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !toast().isEmpty(); }));
     EXPECT_EQ(toast(), u"Could not prepare files to share."_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

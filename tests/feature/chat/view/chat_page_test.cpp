@@ -59,7 +59,7 @@ QList<QQuickItem *> everyItem(QQuickItem *from)
     return out;
 }
 
-class ChatPageTest : public test::QmlTest {
+class ChatPageTest : public osvara::test::QmlTest {
 protected:
     // The seeded conversation: a question, a table-and-code answer and a waiting approval, offline.
     static ChatState seeded()
@@ -103,8 +103,8 @@ protected:
     }
 
     // The lessons outlive the page that reads them.
-    test::FakeEducation education;
-    test::FakeChatController controller;
+    osvara::test::FakeEducation education;
+    osvara::test::FakeChatController controller;
 };
 
 TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
@@ -112,8 +112,8 @@ TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
     QQuickItem *root = loadPage(seeded());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(controller.viewsOpened, 1); // the list loads when the page appears
-    ASSERT_TRUE(
-        test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Offline, trying again"_s);
     EXPECT_NE(find<QQuickItem>(u"composer-speak-action"_s), nullptr); // nothing typed, nothing running
@@ -133,7 +133,7 @@ TEST_F(ChatPageTest, TheCreditChipWearsTheTurningRing)
     EXPECT_EQ(ring->property("borderRadius").toReal(), 22);
     EXPECT_EQ(ring->property("strokeWidth").toReal(), 1);
     const qreal first = ring->property("progress").toReal();
-    ASSERT_TRUE(test::waitFor([&] { return ring->property("progress").toReal() != first; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return ring->property("progress").toReal() != first; }));
     QDir().mkpath(u"chat_fixtures"_s);
     EXPECT_TRUE(screenshot(u"chat_fixtures/chat_credit_chip_ring.png"_s));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
@@ -156,14 +156,15 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     ChatState::Changes idle;
     idle.isConnected = true;
     controller.publish(ChatUiState::of(seeded().copyWith(idle), false, {}));
-    ASSERT_TRUE(test::waitFor([&] { return controller.composer()->state().action == ComposerAction::Send; }));
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return controller.composer()->state().action == ComposerAction::Send; }));
     click(u"composer-send-action"_s);
     EXPECT_EQ(controller.composerChat.calls.last(), u"send:hello"_s);
     EXPECT_EQ(input->property("text").toString(), QString()); // emptied before the request
 
     // a send refused later hands its text back
     controller.composerChat.sends[0].reply.resolve(SendMessageResult{});
-    EXPECT_TRUE(test::waitFor([&] { return input->property("text").toString() == u"hello"_s; }));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return input->property("text").toString() == u"hello"_s; }));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
@@ -175,7 +176,7 @@ TEST_F(ChatPageTest, EscapeFromTheComposerClosesTheGuidanceOnScreen)
     ASSERT_NE(loadPage(seeded()), nullptr);
     QQuickItem *input = find<QQuickItem>(u"messageInput"_s);
     input->forceActiveFocus();
-    ASSERT_TRUE(test::waitFor([&] { return input->hasActiveFocus(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return input->hasActiveFocus(); }));
     const auto escape = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&window(), &press);
@@ -223,10 +224,10 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     s.activityMessages = QList<ChatMessage>{streamed(u"Option"_s)};
     const ChatState first = seeded().copyWith(s);
     ASSERT_NE(loadPage(first), nullptr);
-    ASSERT_TRUE(
-        test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     // While the turn runs, the answer grows inside the turn's live work summary.
-    ASSERT_TRUE(test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
     QPointer<QQuickItem> group = rowDelegate(u"work-group-u1"_s);
     EXPECT_TRUE(group->property("workActive").toBool());
     auto entryText = [&] {
@@ -253,7 +254,7 @@ TEST_F(ChatPageTest, ThePageKeepsTheStatesFlagsWithoutItsRows)
     s.activityMessages = QList<ChatMessage>{streamed(u"Option"_s)};
     QQuickItem *page = loadPage(seeded().copyWith(s));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
     const auto held = page->property("ui").value<ChatUiState>();
     EXPECT_TRUE(held.busy);
     EXPECT_EQ(held.conversationId, u"conv-1"_s);
@@ -337,7 +338,7 @@ ChatState longConversation(int approvals)
     return ChatState::initial(false, false).copyWith(s);
 }
 
-qreal distanceFromEnd(const QQuickItem *list)
+qreal pageDistanceFromEnd(const QQuickItem *list)
 {
     const auto real = [list](const char *name) { return list->property(name).toReal(); };
     return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") - real("height");
@@ -354,7 +355,7 @@ TEST_F(ChatPageTest, TheFooterFloatsOverTheListsEnd)
     QQuickItem *list = find<QQuickItem>(u"rowList"_s);
     QQuickItem *fade = find<QQuickItem>(u"timelineFade"_s);
     ASSERT_TRUE(body && footer && list && fade);
-    ASSERT_TRUE(test::waitFor([&] { return list->property("count").toInt() == 24; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return list->property("count").toInt() == 24; }));
     const auto bottomOf = [body](QQuickItem *item) {
         return item->mapToItem(body, QPointF(0, item->height())).y();
     };
@@ -366,7 +367,7 @@ TEST_F(ChatPageTest, TheFooterFloatsOverTheListsEnd)
     EXPECT_TRUE(fade->isVisible());
     EXPECT_EQ(fade->height(), footer->height() + 32);
     EXPECT_EQ(bottomOf(fade), body->height());
-    ASSERT_TRUE(test::waitFor([&] { return std::abs(distanceFromEnd(list)) < 1; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return std::abs(pageDistanceFromEnd(list)) < 1; }));
     // The newest row ends above the footer.
     QQuickItem *last = nullptr;
     for (QQuickItem *item : everyItem(list))
@@ -380,19 +381,19 @@ TEST_F(ChatPageTest, TheFooterFloatsOverTheListsEnd)
     // A second approval grows the footer: the list's end follows it and the view stays at the end.
     const qreal before = footer->height();
     controller.publish(ChatUiState::of(longConversation(2), false, {}));
-    ASSERT_TRUE(test::waitFor([&] { return footer->height() > before + 40; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return footer->height() > before + 40; }));
     EXPECT_EQ(list->property("bottomMargin").toReal(), footer->height() + 44);
     EXPECT_EQ(fade->height(), footer->height() + 32);
-    ASSERT_TRUE(test::waitFor([&] { return std::abs(distanceFromEnd(list)) < 1; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return std::abs(pageDistanceFromEnd(list)) < 1; }));
 
     // Scrolled away, the jump button stands 10 px above the footer.
     list->setProperty("contentY", list->property("contentY").toReal() - 600);
     controller.page()->list()->scrolled(list->property("contentY").toReal() -
                                             list->property("originY").toReal(),
-                                        distanceFromEnd(list), true, true);
+                                        pageDistanceFromEnd(list), true, true);
     QQuickItem *jump = find<QQuickItem>(u"jumpToLatest"_s);
     ASSERT_NE(jump, nullptr);
-    ASSERT_TRUE(test::waitFor([&] { return jump->isVisible(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return jump->isVisible(); }));
     EXPECT_EQ(bottomOf(jump), body->height() - footer->height() - 10);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -406,12 +407,12 @@ TEST_F(ChatPageTest, TheComposerLiesOnAFrostedCopyOfTheListBehindIt)
     QQuickItem *card = find<QQuickItem>(u"composerCard"_s);
     QQuickItem *list = find<QQuickItem>(u"rowList"_s);
     ASSERT_TRUE(blur && card && list);
-    ASSERT_TRUE(test::waitFor([&] { return list->property("count").toInt() == 24; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return list->property("count").toInt() == 24; }));
     auto *backdrop = blur->property("backdrop").value<QQuickItem *>();
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(list->parentItem(), backdrop); // the timeline, fade included
     EXPECT_TRUE(blur->isVisible());
-    ASSERT_TRUE(test::waitFor([&] {
+    ASSERT_TRUE(osvara::test::waitFor([&] {
         return blur->property("origin").toPointF() == blur->mapToItem(backdrop, QPointF(0, 0));
     })) << blur->property("origin").toPointF().y()
         << " " << blur->mapToItem(backdrop, QPointF(0, 0)).y();
@@ -422,7 +423,7 @@ TEST_F(ChatPageTest, TheComposerLiesOnAFrostedCopyOfTheListBehindIt)
     EXPECT_EQ(blur->width(), card->width() - 2 * inset);
     // The same place once the footer has grown.
     controller.publish(ChatUiState::of(longConversation(1), false, {}));
-    ASSERT_TRUE(test::waitFor([&] {
+    ASSERT_TRUE(osvara::test::waitFor([&] {
         return blur->property("origin").toPointF() == blur->mapToItem(backdrop, QPointF(0, 0)) &&
                findVisual(window().contentItem(), u"approval-ap-1"_s) != nullptr;
     }));
@@ -476,9 +477,9 @@ TEST_F(ChatPageTest, AttachOpensTheFileDialog)
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(&window())));
     // The add button opens the quick actions; "Files and folders" opens the dialog.
     click(u"attachButton"_s);
-    ASSERT_TRUE(test::waitFor([&] { return !all(u"quickActionFiles"_s).isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !all(u"quickActionFiles"_s).isEmpty(); }));
     QMetaObject::invokeMethod(all(u"quickActionFiles"_s).first(), "clicked");
-    ASSERT_TRUE(test::waitFor([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog->property("visible").toBool(); }));
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -493,12 +494,12 @@ TEST_F(ChatPageTest, TheSaveDialogProposesTheNameAndAcceptsWithSave)
     DesktopAttachmentPlatform *platform = AttachmentPreviewCoordinator::instance().desktopPlatform();
     ASSERT_NE(platform, nullptr);
     auto chosen = platform->chooseSaveFile(u"Save attachment"_s, u"report.pdf"_s);
-    ASSERT_TRUE(test::waitFor([&] { return dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Save"_s);
     EXPECT_EQ(dialog->property("selectedFile").toUrl().fileName(), u"report.pdf"_s);
     // The dialog's own accept button shows the label.
     QStringList labels;
-    ASSERT_TRUE(test::waitFor([&] {
+    ASSERT_TRUE(osvara::test::waitFor([&] {
         labels.clear();
         for (QQuickItem *item : everyItem(window().contentItem()))
             if (item->inherits("QQuickAbstractButton") && item->isVisible())
@@ -507,7 +508,7 @@ TEST_F(ChatPageTest, TheSaveDialogProposesTheNameAndAcceptsWithSave)
     })) << labels.join(u", "_s).toStdString();
     EXPECT_FALSE(labels.contains(u"Open"_s)) << labels.join(u", "_s).toStdString();
     QMetaObject::invokeMethod(dialog, "reject");
-    ASSERT_TRUE(test::waitFor([&] { return chosen.isFinished(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chosen.isFinished(); }));
     EXPECT_EQ(chosen.result(), std::nullopt);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

@@ -20,31 +20,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kBase = 1'760'000'000; // seconds
+constexpr qint64 kTurnBase = 1'760'000'000; // seconds
 const QString marker = u"OSVARA_TASK_RESULT_JSON:"_s;
 
-ChatDateTime at(qint64 second)
+ChatDateTime turnAt(qint64 second)
 {
-    return ChatDateTime{(kBase + second) * 1'000'000, true};
+    return ChatDateTime{(kTurnBase + second) * 1'000'000, true};
 }
 
-ChatMessage row(const QString &id, qint64 second, const QString &text,
-                MessageSender sender = MessageSender::agent)
+ChatMessage turnRow(const QString &id, qint64 second, const QString &text,
+                    MessageSender sender = MessageSender::agent)
 {
     ChatMessage m;
     m.id = id;
     m.conversationId = u"c1"_s;
     m.sender = sender;
     m.type = MessageType::text;
-    m.createdAt = at(second);
-    m.updatedAt = at(second);
+    m.createdAt = turnAt(second);
+    m.updatedAt = turnAt(second);
     m.content.text = text;
     return m;
 }
 
-ChatMessage user(const QString &id, qint64 second, const QString &text)
+ChatMessage turnUser(const QString &id, qint64 second, const QString &text)
 {
-    return row(id, second, text, MessageSender::user);
+    return turnRow(id, second, text, MessageSender::user);
 }
 
 osvara::core::JsonObject jsonObject(const QString &json)
@@ -60,7 +60,7 @@ protected:
         osvara::test::QmlTest::SetUp();
         // 47 ms past the second puts the clock's microseconds at 4 modulo 69: the verbs start at
         // "Brewing".
-        clock = std::make_unique<osvara::test::FakeScheduler>((kBase + 15) * 1000 + 47);
+        clock = std::make_unique<osvara::test::FakeScheduler>((kTurnBase + 15) * 1000 + 47);
         controller.page()->setServices(pageServices());
     }
     ChatPageServices pageServices()
@@ -154,7 +154,7 @@ protected:
 
 TEST_F(ChatTurnViewTest, TheWorkingIndicatorJoinsVerbAndHint)
 {
-    ChatUiState ui = state({user(u"u1"_s, 1, u"Find the cheapest flight to Lisbon"_s)}, true);
+    ChatUiState ui = state({turnUser(u"u1"_s, 1, u"Find the cheapest flight to Lisbon"_s)}, true);
     ui.activityLabel = u"Searching the web..."_s;
     ASSERT_NE(loadPage(ui), nullptr);
     EXPECT_EQ(textOf(u"typingLabel"_s), u"Brewing... Searching the web"_s);
@@ -177,7 +177,7 @@ TEST_F(ChatTurnViewTest, TheWorkingIndicatorJoinsVerbAndHint)
 
 TEST_F(ChatTurnViewTest, ApprovalBannersCountDownAndExpire)
 {
-    ChatUiState ui = state({user(u"u1"_s, 1, u"Run the tests"_s)}, true);
+    ChatUiState ui = state({turnUser(u"u1"_s, 1, u"Run the tests"_s)}, true);
     ui.approvals = {approval(u"a1"_s, 42'000, u"exec: npm test"_s),
                     approval(u"a2"_s, 42'000, u"Send the weekly report to the team"_s),
                     approval(u"a3"_s, -1'000, u"exec: rm -rf build"_s)};
@@ -212,15 +212,17 @@ TEST_F(ChatTurnViewTest, ApprovalBannersCountDownAndExpire)
 TEST_F(ChatTurnViewTest, ABlockedResultAsksForOneDetail)
 {
     const QList<ChatMessage> rows = {
-        row(u"s1"_s, 1,
+        turnRow(
+            u"s1"_s, 1,
             u"Weather check finished\n"_s + marker +
                 uR"({"status":"blocked","blockerKind":"input_required","question":"Which city should I check?",)"
                 uR"("summary":"## Needs a city","taskId":"t1","runId":"r1","title":"Morning weather"})"_s),
-        row(u"s2"_s, 2,
+        turnRow(
+            u"s2"_s, 2,
             marker +
                 uR"({"status":"failed","title":"Invoice sync","summary":"The accounting service refused the token.",)"
                 uR"("runId":"r2","reportMarkdown":"# Invoice sync\n\nThe token **expired**."})"_s),
-        row(u"s3"_s, 3, marker + u"{\"status\":"_s)};
+        turnRow(u"s3"_s, 3, marker + u"{\"status\":"_s)};
     ASSERT_NE(loadPage(state(rows), {1280, 900}), nullptr);
     EXPECT_EQ(textsOf(u"scheduledTitle"_s), (QStringList{u"Osvara needs one detail"_s, u"Invoice sync"_s}));
     EXPECT_EQ(textsOf(u"scheduledBody"_s),
@@ -251,7 +253,7 @@ TEST_F(ChatTurnViewTest, ABlockedResultAsksForOneDetail)
 
 TEST_F(ChatTurnViewTest, AnUnreadableResultShowsTheFallbackSentence)
 {
-    ASSERT_NE(loadPage(state({row(u"s3"_s, 3, marker + u"{\"status\":"_s)})), nullptr);
+    ASSERT_NE(loadPage(state({turnRow(u"s3"_s, 3, marker + u"{\"status\":"_s)})), nullptr);
     ASSERT_EQ(shown(u"answerText"_s).size(), 1);
     EXPECT_EQ(shown(u"answerText"_s).first()->property("text").toString(),
               u"The scheduled task finished. Open Scheduled Tasks to view its result."_s);
@@ -263,17 +265,17 @@ TEST_F(ChatTurnViewTest, UserBubblesFoldMentionAndNote)
     QString longText;
     for (int i = 1; i <= 14; ++i)
         longText += u"Line "_s + QString::number(i) + u" of the release notes for the team\n"_s;
-    ChatMessage mention = user(u"u2"_s, 2, u"Ask @web-search for the cheapest flight"_s);
+    ChatMessage mention = turnUser(u"u2"_s, 2, u"Ask @web-search for the cheapest flight"_s);
     mention.content.metadata =
         jsonObject(uR"({"selectedMiniapps":[{"packId":"web-search","name":"Web Search"}]})"_s);
-    ChatMessage failedFile = user(u"u3"_s, 3, u"Here is the report"_s);
+    ChatMessage failedFile = turnUser(u"u3"_s, 3, u"Here is the report"_s);
     failedFile.content.metadata = jsonObject(
         uR"({"attachmentProcessing":[{"status":"failed","fileName":"report.pdf","reason":"virus_scan_failed"}]})"_s);
-    ChatMessage notSent = user(u"u4"_s, 4, u"Are you there?"_s);
+    ChatMessage notSent = turnUser(u"u4"_s, 4, u"Are you there?"_s);
     notSent.status = MessageStatus::failed;
-    ASSERT_NE(
-        loadPage(state({user(u"u1"_s, 1, longText.trimmed()), mention, failedFile, notSent}), {1280, 1000}),
-        nullptr);
+    ASSERT_NE(loadPage(state({turnUser(u"u1"_s, 1, longText.trimmed()), mention, failedFile, notSent}),
+                       {1280, 1000}),
+              nullptr);
     EXPECT_EQ(textsOf(u"userExpansion"_s).size(), 1);
     ASSERT_EQ(shown(u"userExpansion"_s).size(), 1);
     ASSERT_EQ(shown(u"userMentionText"_s).size(), 1);
@@ -296,7 +298,7 @@ TEST_F(ChatTurnViewTest, TheBubbleShowsTheChipOfEachMentionedAgentAndATapOpensIt
     };
     controller.page()->setServices(services);
     ChatMessage mention =
-        user(u"u1"_s, 1, u"Ask @research-assistant and @nobody, then @Research_Assistant again"_s);
+        turnUser(u"u1"_s, 1, u"Ask @research-assistant and @nobody, then @Research_Assistant again"_s);
     mention.content.metadata = jsonObject(
         uR"({"selectedMiniapps":[{"packId":"research-assistant","name":"Research Assistant"}]})"_s);
     ASSERT_NE(loadPage(state({mention})), nullptr);
@@ -328,8 +330,9 @@ TEST_F(ChatTurnViewTest, TheBubbleShowsTheChipOfEachMentionedAgentAndATapOpensIt
 
 TEST_F(ChatTurnViewTest, TheActionsOpenOverTheBubbleAndDeleteAsksFirst)
 {
-    ASSERT_NE(loadPage(state({user(u"u1"_s, 1, u"Please summarise the quarterly numbers for the board"_s)})),
-              nullptr);
+    ASSERT_NE(
+        loadPage(state({turnUser(u"u1"_s, 1, u"Please summarise the quarterly numbers for the board"_s)})),
+        nullptr);
     click(shown(u"userBubble"_s).first(), Qt::RightButton);
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"messageActions"_s).isEmpty(); }));
     EXPECT_EQ(textOf(u"messagePreviewText"_s), u"Please summarise the quarterly numbers for the board"_s);
@@ -349,7 +352,7 @@ TEST_F(ChatTurnViewTest, TheActionsOpenOverTheBubbleAndDeleteAsksFirst)
 
 TEST_F(ChatTurnViewTest, CopyPutsTheTextOnTheClipboard)
 {
-    ASSERT_NE(loadPage(state({user(u"u1"_s, 1, u"Copy me"_s)})), nullptr);
+    ASSERT_NE(loadPage(state({turnUser(u"u1"_s, 1, u"Copy me"_s)})), nullptr);
     click(shown(u"userBubble"_s).first(), Qt::RightButton);
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"actionCopy"_s).isEmpty(); }));
     click(shown(u"actionCopy"_s).first());

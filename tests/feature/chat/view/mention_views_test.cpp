@@ -37,14 +37,14 @@ store::ServicePack agent(const QString &id, const QString &name, const QString &
     return osvara::chat::test::agent(id, name, kind, {{u"manifest"_s, QJsonObject{{u"logoUrl"_s, u""_s}}}});
 }
 
-QList<QQuickItem *> everyItem(QQuickItem *from)
+QList<QQuickItem *> everyMentionItem(QQuickItem *from)
 {
     QList<QQuickItem *> out;
     if (!from)
         return out;
     out << from;
     for (QQuickItem *child : from->childItems())
-        out << everyItem(child);
+        out << everyMentionItem(child);
     return out;
 }
 
@@ -121,7 +121,7 @@ protected:
     QStringList shownTexts()
     {
         QStringList texts;
-        for (QQuickItem *item : everyItem(window().contentItem())) {
+        for (QQuickItem *item : everyMentionItem(window().contentItem())) {
             bool shown = item->isVisible() && item->opacity() > 0;
             for (QQuickItem *p = item->parentItem(); shown && p; p = p->parentItem())
                 shown = p->isVisible() && !(p->clip() && (p->height() <= 0 || p->width() <= 0));

@@ -25,14 +25,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every item at or below `from` in the visual tree.
-QList<QQuickItem *> everyItem(QQuickItem *from)
+QList<QQuickItem *> everyFieldItem(QQuickItem *from)
 {
     QList<QQuickItem *> out;
     if (!from)
         return out;
     out << from;
     for (QQuickItem *child : from->childItems())
-        out << everyItem(child);
+        out << everyFieldItem(child);
     return out;
 }
 
@@ -85,7 +85,7 @@ protected:
     QStringList shownTexts()
     {
         QStringList texts;
-        for (QQuickItem *item : everyItem(window().contentItem())) {
+        for (QQuickItem *item : everyFieldItem(window().contentItem())) {
             if (!item->isVisible())
                 continue;
             if (item->inherits("QQuickText") || item->inherits("QQuickAbstractButton"))
@@ -219,7 +219,7 @@ TEST_F(MessageInputFieldTest, TheReplyBannerNamesTheTaskAndCanBeClosed)
     ASSERT_TRUE(isShown(u"Replying to Weekly report"_s));
     shoot(u"reply"_s);
     QQuickItem *close = nullptr;
-    for (QQuickItem *item : everyItem(window().contentItem()))
+    for (QQuickItem *item : everyFieldItem(window().contentItem()))
         if (item->inherits("QQuickAbstractButton") &&
             item->property("label").toString() == u"Stop replying to scheduled task"_s)
             close = item;

@@ -16,7 +16,7 @@ using osvara::test::waitFor;
 
 namespace {
 
-constexpr const char *kSummary =
+constexpr const char *kAttachSummary =
     R"({"data":{"enabled":true,"today":"2026-03-11","goals":[{"id":"g1","title":"Launch my clothing brand","status":"active"}]}})";
 constexpr const char *kFirstPage =
     R"({"data":{"chats":[{"id":"c1","title":"Pricing research","assigned":false},{"id":"c2","assigned":true}],
@@ -28,7 +28,7 @@ class JourneyAttachWork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
+        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kAttachSummary);
         fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<test::RouteReply> {
             if (r.path != u"/journey/goals/g1/sources"_s)
                 return std::nullopt;

@@ -20,7 +20,7 @@ using osvara::test::waitFor;
 
 namespace {
 
-constexpr const char *kSummary =
+constexpr const char *kPageSummary =
     R"({"data":{"enabled":true,"today":"2026-03-11","trackingStartDay":"2026-02-01","streak":{"current":3},
         "goals":[{"id":"g1","title":"Launch my clothing brand","status":"active"},
                  {"id":"g2","title":"Run a marathon","status":"achieved"}]}})";
@@ -29,7 +29,7 @@ class JourneyPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
+        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kPageSummary);
         fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<test::RouteReply> {
             if (r.path != u"/journey/history"_s)
                 return std::nullopt;

@@ -43,7 +43,7 @@ double easeInOutCubic(double x)
 
 class ArtMotion : public ::testing::Test {
 protected:
-    test::FakeScheduler clock;
+    osvara::test::FakeScheduler clock;
     RecordingHaptics haptics;
     core::MotionPolicy policy;
     bool active = true;

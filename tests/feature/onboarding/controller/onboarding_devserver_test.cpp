@@ -27,17 +27,17 @@ using osvara::test::await;
 
 namespace {
 
-class OnboardingDevServer : public test::DevServerSuite<> {
+class OnboardingDevServer : public osvara::test::DevServerSuite<> {
 protected:
     void SetUp() override
     {
         DevServerSuite::SetUp();
         server->post(u"/__control/onboarding"_s, {{u"reset"_s, true}, {u"stepMs"_s, 50}});
-        test::connectWithSession(*client, *server);
+        osvara::test::connectWithSession(*client, *server);
     }
     void TearDown() override { (void)await(socket.disconnect()); }
 
-    void signIn(const QString &email) { test::signIn(*server, email); }
+    void signIn(const QString &email) { osvara::test::signIn(*server, email); }
 
     // The route the splash picks one second after it starts.
     QString splashRoute()
@@ -104,7 +104,7 @@ protected:
         s.clearAllTo = [this](const QString &route) { routes << route; };
         auto screen = std::make_unique<OnboardingSetupScreenController>(std::move(s));
         screen->start();
-        EXPECT_TRUE(test::waitFor([&] { return screen->ready().isFinished(); }));
+        EXPECT_TRUE(osvara::test::waitFor([&] { return screen->ready().isFinished(); }));
         return screen;
     }
     // Presses the current step's button and waits until the step changes.
@@ -112,7 +112,7 @@ protected:
     {
         const int before = screen.state().step;
         screen.continuePressed(before);
-        ASSERT_TRUE(test::waitFor([&] { return screen.state().step != before; })) << before;
+        ASSERT_TRUE(osvara::test::waitFor([&] { return screen.state().step != before; })) << before;
     }
 
     profile::OnboardingAnswers answers()
@@ -129,7 +129,7 @@ protected:
         return a;
     }
 
-    test::SessionEnv env;
+    osvara::test::SessionEnv env;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<profile::ProfileNetworkService> profile =
         std::make_shared<profile::ProfileNetworkService>(
@@ -173,8 +173,8 @@ TEST_F(OnboardingDevServer, TheSetupLoadsSearchesAndFollowsTheProgressUntilTheFi
     EXPECT_EQ(setup->state().timezoneSuggestions, QStringList{u"Europe/London"_s});
 
     (void)await(setup->bindProvisioningProgress());
-    ASSERT_TRUE(
-        test::waitFor([&] { return socket.connectionState() == session::SocketConnectionState::connected; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return socket.connectionState() == session::SocketConnectionState::connected; }));
     QStringList titles;
     QObject::connect(setup.get(), &OnboardingSetupController::stateChanged, setup.get(), [&] {
         if (titles.isEmpty() || titles.last() != setup->state().submittingTitle)
@@ -190,10 +190,10 @@ TEST_F(OnboardingDevServer, TheSetupLoadsSearchesAndFollowsTheProgressUntilTheFi
     QObject::connect(&finishing, &OnboardingFinishingController::finished, &finishing,
                      [&](bool r) { results.push_back(r); });
     finishing.start();
-    ASSERT_TRUE(test::waitFor([&] { return !results.empty(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !results.empty(); }, 15000));
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_TRUE(session::QentAuth::curentUser()->onboardingCompleted);
-    ASSERT_TRUE(test::waitFor([&] { return titles.contains(u"Your workspace is ready"_s); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return titles.contains(u"Your workspace is ready"_s); }));
     EXPECT_EQ(titles, (QStringList{u"Saving your setup"_s, u"Preparing your memory"_s,
                                    u"Setting up your workspace"_s, u"Your workspace is ready"_s}));
     EXPECT_EQ(setup->state().submittingStage, u"ready"_s);
@@ -205,14 +205,14 @@ TEST_F(OnboardingDevServer, AProgressEventWithAnEmptyFieldChangesNothing)
     server->post(u"/__control/onboarding"_s, {{u"emptyField"_s, true}});
     auto setup = setupController();
     (void)await(setup->bindProvisioningProgress());
-    ASSERT_TRUE(
-        test::waitFor([&] { return socket.connectionState() == session::SocketConnectionState::connected; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return socket.connectionState() == session::SocketConnectionState::connected; }));
     QStringList titles;
     QObject::connect(setup.get(), &OnboardingSetupController::stateChanged, setup.get(),
                      [&] { titles << setup->state().submittingTitle; });
     ASSERT_TRUE(await(setup->completeOnboarding(answers())).hasValue());
-    ASSERT_TRUE(
-        test::waitFor([&] { return setup->state().submittingTitle == u"Your workspace is ready"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return setup->state().submittingTitle == u"Your workspace is ready"_s; }));
     EXPECT_TRUE(titles.contains(u"Preparing your memory"_s));
     EXPECT_FALSE(titles.contains(u"Setting up your workspace"_s));
 }
@@ -228,11 +228,11 @@ TEST_F(OnboardingDevServer, APreparationThatNeedsHelpFinishesAfterCheckAgain)
     QObject::connect(&finishing, &OnboardingFinishingController::finished, &finishing,
                      [&](bool r) { results.push_back(r); });
     finishing.start();
-    ASSERT_TRUE(test::waitFor([&] { return finishing.state().needsHelp; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return finishing.state().needsHelp; }));
     EXPECT_EQ(finishing.state().title, u"Let us help finish your setup"_s);
     EXPECT_TRUE(finishing.state().showsActions);
     finishing.retry();
-    ASSERT_TRUE(test::waitFor([&] { return !results.empty(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !results.empty(); }, 15000));
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
@@ -244,13 +244,13 @@ TEST_F(OnboardingDevServer, AStatusHeldPastTwelveSecondsCountsAsAFailure)
     OnboardingFinishingController finishing(finishingServices(&clock));
     finishing.start();
     clock.advance(0);
-    ASSERT_TRUE(test::waitFor([&] { return finishing.state().checking; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return finishing.state().checking; }));
     clock.advance(12000);
-    ASSERT_TRUE(test::waitFor([&] { return !finishing.state().checking; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !finishing.state().checking; }));
     EXPECT_EQ(finishing.state().title, u"Reconnecting to finish setup"_s);
     server->post(u"/__control/onboarding"_s, {{u"holdStatusMs"_s, 0}});
     clock.advance(2000);
-    ASSERT_TRUE(test::waitFor([&] { return finishing.state().title == u"Finishing your setup"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return finishing.state().title == u"Finishing your setup"_s; }));
 }
 
 TEST_F(OnboardingDevServer, ANewUserWithoutSubscriptionsResumesADisposedSetupAndCompletesIt)
@@ -286,7 +286,7 @@ TEST_F(OnboardingDevServer, ANewUserWithoutSubscriptionsResumesADisposedSetupAnd
     press(*second);
     ASSERT_EQ(second->state().step, 11);
     second->continuePressed(11);
-    ASSERT_TRUE(test::waitFor([&] { return routes.contains(u"/home"_s); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return routes.contains(u"/home"_s); }, 15000));
     EXPECT_EQ(finishingAsked, 1);
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u" | "_s).toStdString();
     EXPECT_TRUE(drafts.isEmpty());
@@ -316,7 +316,7 @@ TEST_F(OnboardingDevServer, ARefusedCompletionShowsItsMessageAndStaysOnTheLastSt
                                         {u"status"_s, 422},
                                         {u"message"_s, u"Setup is closed for this account."_s}});
     screen->continuePressed(11);
-    ASSERT_TRUE(test::waitFor([&] { return !toasts.isEmpty() && !screen->isCompleting(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !toasts.isEmpty() && !screen->isCompleting(); }, 15000));
     EXPECT_EQ(toasts, QStringList{u"Setup is closed for this account."_s});
     EXPECT_EQ(screen->state().step, 11);
     EXPECT_FALSE(screen->state().submitting);

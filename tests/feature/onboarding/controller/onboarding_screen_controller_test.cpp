@@ -103,7 +103,7 @@ protected:
         return std::make_unique<OnboardingScreenController>(std::move(s));
     }
 
-    test::FakeScheduler clock;
+    osvara::test::FakeScheduler clock;
     core::MotionPolicy motion;
     FakeSignIn signIn;
     FakeBrowser browser;

@@ -23,9 +23,9 @@ using Screen = osvara::onboarding::OnboardingSetupScreenController;
 
 namespace {
 
-const QString zonesPath = u"/users/onboarding/timezones"_s;
-const QString configPath = u"/users/onboarding/config"_s;
-const QString statusPath = u"/users/onboarding/status"_s;
+const QString screenZonesPath = u"/users/onboarding/timezones"_s;
+const QString screenConfigPath = u"/users/onboarding/config"_s;
+const QString screenStatusPath = u"/users/onboarding/status"_s;
 const QString draftPath = u"/users/onboarding/draft"_s;
 const QString completePath = u"/users/onboarding/complete"_s;
 const QString couldNotSave = u"Osvara could not save your setup. Please try again."_s;
@@ -174,7 +174,7 @@ TEST(SetupScreenTexts, FirstNameAndFirstWork)
 
 // ---- the controller ----
 
-class RecordingHaptics final : public core::QentHapticsFeedback {
+class ScreenRecordingHaptics final : public core::QentHapticsFeedback {
 public:
     int lights = 0;
     int selections = 0;
@@ -193,7 +193,7 @@ protected:
     QList<QPair<QString, QVariantMap>> events;
     QStringList toasts;
     QStringList calls;
-    RecordingHaptics haptics;
+    ScreenRecordingHaptics haptics;
     bool intentQueued = false;
     std::optional<core::Promise<std::optional<OnboardingDraftSnapshot>>> heldRead;
     std::unique_ptr<Screen> screen;
@@ -310,15 +310,15 @@ protected:
         screen = std::make_unique<Screen>(services());
         screen->start();
         answerLoading();
-        http.transport->answerData(pendingRequest(statusPath), status);
+        http.transport->answerData(pendingRequest(screenStatusPath), status);
         ASSERT_TRUE(osvara::test::waitFor([&] { return screen->ready().isFinished(); }));
     }
     void answerLoading()
     {
         http.transport->answerData(
-            pendingRequest(zonesPath),
+            pendingRequest(screenZonesPath),
             QJsonObject{{u"timezones"_s, QJsonArray{u"Europe/London"_s, u"America/New_York"_s}}});
-        http.transport->answerData(pendingRequest(configPath), QJsonObject{{u"catalogVersion"_s, 1}});
+        http.transport->answerData(pendingRequest(screenConfigPath), QJsonObject{{u"catalogVersion"_s, 1}});
     }
 
     // Presses the step's continue button and waits for the move (or the refusal).
@@ -484,7 +484,7 @@ TEST_F(SetupScreen, APressDuringTheRestoreOrADoublePressMovesOneStep)
     screen->continuePressed(0);
     heldRead->resolve(std::nullopt);
     answerLoading();
-    http.transport->answerData(pendingRequest(statusPath), QJsonObject{});
+    http.transport->answerData(pendingRequest(screenStatusPath), QJsonObject{});
     ASSERT_TRUE(osvara::test::waitFor([&] { return screen->ready().isFinished() && step() == 1; }));
     screen->continuePressed(1);
     screen->continuePressed(1);

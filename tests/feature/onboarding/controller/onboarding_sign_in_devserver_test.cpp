@@ -59,13 +59,13 @@ public:
     QStringList moves;
 };
 
-class OnboardingSignInDevServer : public test::DevServerSuite<> {
+class OnboardingSignInDevServer : public osvara::test::DevServerSuite<> {
 protected:
     void SetUp() override
     {
         DevServerSuite::SetUp();
         server->post(u"/__control/oauth/deny"_s, {{u"times"_s, 0}});
-        test::connectWithSession(*client, *server);
+        osvara::test::connectWithSession(*client, *server);
         core::QentEventBus::instance().registerDefaults(env.keychain);
         core::SnackbarQueue::instance().attachOverlay(&overlay);
         session::SignInConfig config;
@@ -116,7 +116,7 @@ protected:
         events.clear();
         moves.clear();
         screen.continueWithGoogle();
-        return test::waitFor([&] { return !screen.state().busy; }, 20000);
+        return osvara::test::waitFor([&] { return !screen.state().busy; }, 20000);
     }
     static QString lastScreen()
     {
@@ -127,7 +127,7 @@ protected:
         return core::RouteGenerator().generateRoute(core::RouteSettings{route, {}}).source;
     }
 
-    test::SessionEnv env;
+    osvara::test::SessionEnv env;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<auth::AuthNetworkService> service =
         std::make_shared<auth::AuthNetworkService>(std::make_shared<auth::AuthNetworkRepository>(*client));
@@ -136,7 +136,7 @@ protected:
         [](const QString &) { return session::ThirdPartySignInService::instance().signInWithGoogle(); },
         service};
     SocialAuthSignInPort port{social};
-    test::FakeScheduler clock;
+    osvara::test::FakeScheduler clock;
     QObject overlay;
     QStringList events;
     QStringList moves;
@@ -155,7 +155,7 @@ TEST_F(OnboardingSignInDevServer, AFreshUserSigningInByEmailCodeEndsOnTheSetupSc
     page.setEmail(email);
     page.setOtpSessionId(challenge->otpSessionId);
     page.setCode(server->get(u"/__control/auth/otp?email="_s + email).value(u"code"_s).toString());
-    ASSERT_TRUE(test::waitFor([&] { return !navigator.moves.isEmpty(); }, 20000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !navigator.moves.isEmpty(); }, 20000));
     EXPECT_EQ(navigator.moves, QStringList{u"/onboarding/setup"_s});
     EXPECT_EQ(lastScreen(), u"/onboarding/setup"_s);
     EXPECT_TRUE(session::QentAuth::isLoggeIn());
@@ -168,7 +168,7 @@ TEST_F(OnboardingSignInDevServer, AFreshGoogleUserEndsOnTheSetupAndOnceTheServer
     auto screen = welcome();
     ASSERT_TRUE(signInWithGoogle(*screen, email));
     EXPECT_EQ(events, (QStringList{u"auth_started"_s, u"sign_up"_s}));
-    ASSERT_TRUE(test::waitFor([&] { return !moves.isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !moves.isEmpty(); }));
     EXPECT_EQ(moves, QStringList{u"/onboarding/setup"_s});
     EXPECT_EQ(lastScreen(), u"/onboarding/setup"_s);
     EXPECT_EQ(pageOf(moves.last()), core::RouteGenerator::setupScreenSource());
@@ -189,13 +189,13 @@ TEST_F(OnboardingSignInDevServer, AFreshGoogleUserEndsOnTheSetupAndOnceTheServer
     QObject::connect(&finishing, &OnboardingFinishingController::finished, &finishing,
                      [&](bool r) { results.push_back(r); });
     finishing.start();
-    ASSERT_TRUE(test::waitFor([&] { return !results.empty(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !results.empty(); }, 15000));
     EXPECT_EQ(results, std::vector<bool>{true});
 
     auto again = welcome();
     ASSERT_TRUE(signInWithGoogle(*again, email));
     EXPECT_EQ(events, (QStringList{u"auth_started"_s, u"login"_s}));
-    ASSERT_TRUE(test::waitFor([&] { return !moves.isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !moves.isEmpty(); }));
     EXPECT_EQ(moves, QStringList{u"/home"_s});
     EXPECT_EQ(lastScreen(), u"/home"_s);
     EXPECT_EQ(server->post(u"/__control/onboarding/complete"_s, {{u"email"_s, u"nobody@example.com"_s}})
@@ -218,7 +218,7 @@ TEST_F(OnboardingSignInDevServer, AGoogleReplyWithoutItsUserSignsNobodyInAndStay
     // The switch answered once: the next sign-in carries its user again.
     ASSERT_TRUE(signInWithGoogle(*screen, freshEmail(u"withuser"_s)));
     EXPECT_EQ(events, (QStringList{u"auth_started"_s, u"sign_up"_s}));
-    ASSERT_TRUE(test::waitFor([&] { return !moves.isEmpty(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !moves.isEmpty(); }));
     EXPECT_EQ(moves, QStringList{u"/onboarding/setup"_s});
 }
 

@@ -17,22 +17,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString picture(const QString &name)
+QString artPicture(const QString &name)
 {
     const QString dir = QDir::current().absoluteFilePath(u"screenshots"_s);
     QDir().mkpath(dir);
     return dir + u'/' + name;
 }
 
-class ArtView : public test::QmlTest {
+class ArtView : public osvara::test::QmlTest {
 protected:
-    test::FakeScheduler clock;
+    osvara::test::FakeScheduler clock;
     core::MotionPolicy policy;
     std::unique_ptr<OnboardingArtMotion> motion;
 
     void SetUp() override
     {
-        test::QmlTest::SetUp();
+        osvara::test::QmlTest::SetUp();
         OnboardingArtMotion::Services s;
         s.scheduler = &clock;
         s.motion = &policy;
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        test::QmlTest::TearDown();
+        osvara::test::QmlTest::TearDown();
         motion.reset();
     }
     QQuickItem *loadArt(const QByteArray &type, bool withMotion, QSize size = {390, 300},
@@ -93,7 +93,7 @@ TEST_P(EachArt, LoadsWithoutWarningsAndDrawsTheMotionsValue)
     EXPECT_NEAR(painter->property(a.input).toDouble(), 0.5, 0.01);
     clock.advance(1000);
     EXPECT_DOUBLE_EQ(painter->property(a.input).toDouble(), 1.0);
-    EXPECT_TRUE(screenshot(picture(u"onboarding_art_"_s + QString::fromLatin1(a.painter) + u".png"_s)));
+    EXPECT_TRUE(screenshot(artPicture(u"onboarding_art_"_s + QString::fromLatin1(a.painter) + u".png"_s)));
     expectNoWarnings();
 }
 
@@ -140,12 +140,12 @@ TEST_F(ArtView, AnArtOnAPageThatIsNoLongerOnTopIsCovered)
     auto *art = find<QQuickItem>(u"art"_s);
     ASSERT_NE(art, nullptr);
     art->setProperty("motion", QVariant::fromValue(motion.get()));
-    ASSERT_TRUE(test::waitFor([&] { return !motion->covered(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !motion->covered(); }));
 
     ASSERT_TRUE(QMetaObject::invokeMethod(root, "pushCover"));
-    ASSERT_TRUE(test::waitFor([&] { return motion->covered(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return motion->covered(); }));
     ASSERT_TRUE(QMetaObject::invokeMethod(root, "popCover"));
-    ASSERT_TRUE(test::waitFor([&] { return !motion->covered(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !motion->covered(); }));
     expectNoWarnings();
 }
 
@@ -197,7 +197,7 @@ TEST_F(ArtView, TheWelcomeSceneScalesItsSceneIntoItsBoxWithTheWalkerInPlace)
     auto *steps = findVisual(scene, u"welcome-steps-painter"_s);
     ASSERT_NE(steps, nullptr);
     EXPECT_DOUBLE_EQ(steps->property("t").toDouble(), 1.0);
-    EXPECT_TRUE(screenshot(picture(u"onboarding_art_welcome.png"_s)));
+    EXPECT_TRUE(screenshot(artPicture(u"onboarding_art_welcome.png"_s)));
     expectNoWarnings();
 }
 
@@ -217,7 +217,7 @@ TEST_F(ArtView, ThePeopleAndTheRatingStandStill)
         EXPECT_DOUBLE_EQ(portrait->width(), 65.0);
         EXPECT_DOUBLE_EQ(portrait->height(), 82.0);
     }
-    EXPECT_TRUE(screenshot(picture(u"onboarding_art_people.png"_s)));
+    EXPECT_TRUE(screenshot(artPicture(u"onboarding_art_people.png"_s)));
     expectNoWarnings();
 }
 
@@ -245,7 +245,7 @@ TEST_F(ArtView, TheRatingShowsItsTextsOverTheLaurel)
         previousBottom = box.bottom();
     }
     EXPECT_NE(findVisual(rating, u"rating-laurel"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"onboarding_art_rating.png"_s)));
+    EXPECT_TRUE(screenshot(artPicture(u"onboarding_art_rating.png"_s)));
     expectNoWarnings();
 }
 

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString picture(const QString &name)
+QString setupPicture(const QString &name)
 {
     const QString dir = QDir::current().absoluteFilePath(u"screenshots"_s);
     QDir().mkpath(dir);
@@ -168,7 +168,7 @@ TEST_F(SetupScreenView, TheFrameNamesTheSetupAndCountsTheStepsWithBackOnlyAfterT
     EXPECT_EQ(text(u"onboarding-title"_s), u"How many subscriptions are you paying for right now?"_s);
     EXPECT_EQ(text(u"continue-0"_s), u"Let’s count"_s);
     EXPECT_NE(shown(u"onboarding-path-art"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"setup_belief.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_belief.png"_s)));
 
     auto last = atStep(11);
     last.title = u"Don’t just take our word for it, Sam."_s;
@@ -178,7 +178,7 @@ TEST_F(SetupScreenView, TheFrameNamesTheSetupAndCountsTheStepsWithBackOnlyAfterT
     EXPECT_NE(shown(u"onboarding-back"_s), nullptr);
     EXPECT_EQ(text(u"onboarding-title"_s), u"Don’t just take our word for it, Sam."_s);
     EXPECT_NE(shown(u"testimonial-card"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"setup_social_proof.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_social_proof.png"_s)));
     expectNoWarnings();
 }
 
@@ -196,7 +196,7 @@ TEST_F(SetupScreenView, TheNameErrorShowsUnderAnEmptyNameAndGoesWhileTextIsTyped
     auto *field = shown(u"onboarding-large-input"_s);
     ASSERT_NE(field, nullptr);
     EXPECT_GT(error->mapToScene({0, 0}).y(), field->mapToScene({0, field->height()}).y() - 1);
-    EXPECT_TRUE(screenshot(picture(u"setup_name_error.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_name_error.png"_s)));
 
     // A new shake counter value plays the shake again, sideways.
     s.shakeCounter = 2;
@@ -244,7 +244,7 @@ TEST_F(SetupScreenView, TheWheelStartsOnTheStoredCountAndReportsEveryMove)
     auto *button = shown(u"continue-2"_s);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->property("light").toBool());
-    EXPECT_TRUE(screenshot(picture(u"setup_count_eight.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_count_eight.png"_s)));
 
     wheel->setProperty("currentIndex", 5);
     EXPECT_EQ(controller->calls.last(), u"selectCount(4)"_s);
@@ -289,7 +289,7 @@ TEST_P(SpendView, ShowsTheAmountAndTheYearWithTheSliderAtTheAmount)
     EXPECT_DOUBLE_EQ(slider->property("stepSize").toDouble(), 5.0);
     EXPECT_EQ(text(u"monthly-ai-spend-unsure"_s), u"I’m not sure"_s);
     EXPECT_TRUE(shown(u"continue-3"_s)->property("light").toBool());
-    EXPECT_TRUE(screenshot(picture(QString::fromUtf8(c.name) + u".png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(QString::fromUtf8(c.name) + u".png"_s)));
 
     click(u"monthly-ai-spend-unsure"_s);
     EXPECT_EQ(controller->calls.last(), u"unsurePressed()"_s);
@@ -337,7 +337,7 @@ TEST_F(SetupScreenView, TheRevealShowsTheYearAndTheStack)
     EXPECT_DOUBLE_EQ(stack->height(), 245.0);
     EXPECT_EQ(stack->property("countLabel").toString(), u"8 subscriptions"_s);
     EXPECT_EQ(shown(u"onboarding-path-art"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"setup_reveal.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_reveal.png"_s)));
 
     // Without subscriptions the milestone path stands in for the stack.
     s.showsStack = false;
@@ -365,7 +365,7 @@ TEST_F(SetupScreenView, TheTimeZoneFieldListsTheSuggestionsAndChoosesOne)
     EXPECT_EQ(controller->calls.last(), u"setTimezoneText(Europe/Ber)"_s);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"timezone-suggestion-1"_s) != nullptr; }));
     EXPECT_EQ(text(u"timezone-suggestion-0"_s), u"Europe/Berlin"_s);
-    EXPECT_TRUE(screenshot(picture(u"setup_timezone_suggestions.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_timezone_suggestions.png"_s)));
 
     // While a search runs the spinner stands at the field's end and the list shows nothing.
     s.searchingTimezones = true;
@@ -404,7 +404,7 @@ TEST_F(SetupScreenView, AChoiceListMarksTheChosenAnswerAndReportsATap)
     }
     EXPECT_EQ(all(u"choice-check"_s).size(), 4);
     EXPECT_NE(shown(u"choice-check"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"setup_discovery.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_discovery.png"_s)));
 
     click(u"choice-truck"_s);
     EXPECT_EQ(controller->calls.last(), u"selectChoice(truck)"_s);
@@ -423,7 +423,7 @@ TEST_F(SetupScreenView, WhileSubmittingThePreparationReplacesTheStepAndTheFooter
     EXPECT_EQ(text(u"preparation-description"_s), u"Getting your workspace ready."_s);
     EXPECT_EQ(shown(u"continue-11"_s), nullptr);
     EXPECT_EQ(shown(u"testimonial-card"_s), nullptr);
-    EXPECT_TRUE(screenshot(picture(u"setup_preparation.png"_s)));
+    EXPECT_TRUE(screenshot(setupPicture(u"setup_preparation.png"_s)));
     expectNoWarnings();
 }
 

@@ -22,7 +22,7 @@ QString picture(const QString &name)
     return dir + u'/' + name;
 }
 
-class SplashView : public test::QmlTest {
+class SplashView : public osvara::test::QmlTest {
 protected:
     osvara::test::FakeScheduler clock;
     QStringList routes;
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        test::QmlTest::TearDown();
+        osvara::test::QmlTest::TearDown();
         controller.reset();
     }
 };
@@ -77,13 +77,14 @@ TEST_F(SplashView, TheMascotComesInFromAboveAndTheSecondStartsWithThePage)
     auto *mascot = find<QQuickItem>(u"splashMascot"_s);
     ASSERT_NE(mascot, nullptr);
     EXPECT_LT(mascot->opacity(), 1.0);
-    ASSERT_TRUE(test::waitFor([&] { return mascot->opacity() == 1.0 && mascot->scale() == 1.0; }));
-    ASSERT_TRUE(test::waitFor([&] { return std::abs(mascot->y() + mascot->height() / 2 - 300.0) < 0.5; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return mascot->opacity() == 1.0 && mascot->scale() == 1.0; }));
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return std::abs(mascot->y() + mascot->height() / 2 - 300.0) < 0.5; }));
     clock.advance(1000);
     EXPECT_EQ(routes.size(), 1);
 }
 
-class FinishingView : public test::QmlTest {
+class FinishingView : public osvara::test::QmlTest {
 protected:
     osvara::test::FakeScheduler clock;
     std::vector<core::Promise<profile::ProfileResult>> statuses;
@@ -94,7 +95,7 @@ protected:
 
     void SetUp() override
     {
-        test::QmlTest::SetUp();
+        osvara::test::QmlTest::SetUp();
         OnboardingFinishingController::Services s;
         s.status = [this] {
             statuses.emplace_back();
@@ -115,7 +116,7 @@ protected:
     }
     void TearDown() override
     {
-        test::QmlTest::TearDown();
+        osvara::test::QmlTest::TearDown();
         controller.reset();
     }
     void answer(const QJsonObject &data)
@@ -123,7 +124,7 @@ protected:
         ASSERT_FALSE(statuses.empty());
         statuses.back().resolve(std::optional<core::ServerResponse>(
             core::ServerResponse::fromJson(QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, data}}).value()));
-        ASSERT_TRUE(test::waitFor([&] { return !controller->state().checking; }));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !controller->state().checking; }));
     }
     QString shown(const QString &name)
     {
@@ -150,7 +151,8 @@ TEST_F(FinishingView, WaitsWithTheSpinnerThenTellsWhatIsHappening)
 
     clock.advance(0);
     answer({{u"workspaceState"_s, u"provisioning"_s}});
-    ASSERT_TRUE(test::waitFor([&] { return shown(u"finishing-title"_s) == u"Preparing your workspace"_s; }));
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return shown(u"finishing-title"_s) == u"Preparing your workspace"_s; }));
     EXPECT_EQ(shown(u"finishing-description"_s), u"Osvara is getting your workspace ready."_s);
     EXPECT_FALSE(visible(u"finishing-actions"_s));
     EXPECT_TRUE(screenshot(picture(u"onboarding_finishing_preparing.png"_s)));
@@ -160,7 +162,7 @@ TEST_F(FinishingView, WaitsWithTheSpinnerThenTellsWhatIsHappening)
         clock.advance(2000);
         answer({{u"workspaceState"_s, u"provisioning"_s}});
     }
-    ASSERT_TRUE(test::waitFor([&] { return visible(u"finishing-actions"_s); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return visible(u"finishing-actions"_s); }));
     EXPECT_TRUE(visible(u"check-again"_s));
     EXPECT_TRUE(visible(u"contact-support"_s));
     EXPECT_TRUE(visible(u"working"_s));
@@ -172,7 +174,7 @@ TEST_F(FinishingView, NeedingHelpShowsTheMascotAndBothButtons)
 {
     clock.advance(0);
     answer({{u"interventionRequired"_s, true}});
-    ASSERT_TRUE(test::waitFor([&] { return visible(u"finishing-actions"_s); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return visible(u"finishing-actions"_s); }));
     EXPECT_EQ(shown(u"finishing-title"_s), u"Let us help finish your setup"_s);
     EXPECT_EQ(shown(u"finishing-description"_s),
               u"Your workspace needs attention. Contact support or try again."_s);

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString picture(const QString &name)
+QString welcomePicture(const QString &name)
 {
     const QString dir = QDir::current().absoluteFilePath(u"screenshots"_s);
     QDir().mkpath(dir);
@@ -40,7 +40,7 @@ private:
     OnboardingArtMotion _motion;
 };
 
-class WelcomeView : public test::QmlTest {
+class WelcomeView : public osvara::test::QmlTest {
 protected:
     QQuickItem *show(QSize size)
     {
@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        test::QmlTest::TearDown();
+        osvara::test::QmlTest::TearDown();
         EXPECT_EQ(controller.calls.last(), u"dispose"_s);
     }
 
@@ -112,7 +112,8 @@ TEST_P(WelcomeLayouts, TheSceneStandsBesideTheActionsOnlyWhenWide)
     const double left = actions->mapToScene({0, 0}).x() - (c.wide ? 486 : 0);
     const double right = c.size.width() - actions->mapToScene({actions->width(), 0}).x();
     EXPECT_NEAR(left, right, 1.0);
-    EXPECT_TRUE(screenshot(picture(u"onboarding_welcome_"_s + QString::fromLatin1(c.name) + u".png"_s)));
+    EXPECT_TRUE(
+        screenshot(welcomePicture(u"onboarding_welcome_"_s + QString::fromLatin1(c.name) + u".png"_s)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WelcomeLayouts,
@@ -193,7 +194,7 @@ TEST_F(WelcomeView, BusyDimsBothChoicesToThreeQuartersAndOnlyGoogleSpins)
     EXPECT_FALSE(inside(google, u"providerButtonIcon"_s)->isVisible());
     EXPECT_FALSE(inside(email, u"providerButtonSpinner"_s)->isVisible());
     EXPECT_TRUE(inside(email, u"providerButtonGlyph"_s)->isVisible());
-    EXPECT_TRUE(screenshot(picture(u"onboarding_welcome_busy.png"_s)));
+    EXPECT_TRUE(screenshot(welcomePicture(u"onboarding_welcome_busy.png"_s)));
     click(google);
     click(email);
     EXPECT_EQ(controller.calls, QStringList{u"start"_s}); // presses are ignored while busy

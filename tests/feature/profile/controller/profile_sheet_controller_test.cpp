@@ -107,7 +107,7 @@ protected:
 
 namespace {
 
-const char *ok = R"({"statusCode":200,"data":{}})";
+const char *okReply = R"({"statusCode":200,"data":{}})";
 
 TEST_F(ProfileSheetTest, OpeningStartsOnTheOverviewAndAsksForFreshFigures)
 {
@@ -216,7 +216,7 @@ TEST_F(ProfileSheetTest, ARefusedDeletionKeepsTheUserSignedIn)
     sheet->deleteAccountTapped();
     EXPECT_EQ(asked, 0);
     while (held.transport->waiting() > 1)
-        held.transport->answer(200, QByteArray(ok));
+        held.transport->answer(200, QByteArray(okReply));
     held.transport->answer(400, QByteArray(R"({"statusCode":400,"message":"No"})"));
     (void)test::settle(sheet->lastDeletion());
     EXPECT_EQ(log.last(), u"error: Failed to delete account. Please try again."_s);
@@ -231,7 +231,7 @@ TEST_F(ProfileSheetTest, AnAcceptedDeletionSignsOutEvenWithTheSheetClosed)
     ASSERT_TRUE(test::waitFor([&] { return held.transport->held.size() == before + 1; }));
     sheet->closed();
     while (held.transport->waiting() > 0)
-        held.transport->answer(200, QByteArray(ok));
+        held.transport->answer(200, QByteArray(okReply));
     ASSERT_TRUE(test::waitFor([&] { return pendingLogOut.has_value(); }));
     pendingLogOut->resolve(Done{});
     (void)test::settle(sheet->lastDeletion());

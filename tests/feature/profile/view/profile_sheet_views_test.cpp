@@ -22,13 +22,13 @@ using core::Future;
 
 namespace {
 
-QString screenshotPath(const QString &name)
+QString sheetScreenshotPath(const QString &name)
 {
     QDir().mkpath(u"screenshots"_s);
     return u"screenshots/"_s + name + u".png"_s;
 }
 
-core::CurrentUser ada()
+core::CurrentUser sheetAda()
 {
     core::CurrentUser u;
     u.id = u"user-1"_s;
@@ -154,7 +154,7 @@ protected:
     std::shared_ptr<ProfileNetworkService> profileService =
         std::make_shared<ProfileNetworkService>(core::QentLogger::load(u"ProfileNetworkService"_s),
                                                 std::make_shared<ProfileNetworkRepository>(fake.client));
-    GetProfileController profile{messages, profileService, ada()};
+    GetProfileController profile{messages, profileService, sheetAda()};
     ProfileCreditsController credits{messages};
     std::unique_ptr<DeviceSessionsController> devices;
     std::unique_ptr<NotificationSettingsController> notifications;
@@ -178,7 +178,7 @@ TEST_F(ProfileSheetViewTest, TheOverviewShowsTheSettingsBesideTheAccount)
     ASSERT_NE(biometric, nullptr);
     EXPECT_FALSE(biometric->isEnabled());
     EXPECT_FALSE(biometric->property("checked").toBool());
-    EXPECT_TRUE(screenshot(screenshotPath(u"profile_sheet_overview"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"profile_sheet_overview"_s)));
 
     sheet->setStreak(ProfileStreak{false, 0});
     EXPECT_FALSE(named(u"profileStreakLink"_s)->isVisible());
@@ -206,7 +206,7 @@ TEST_F(ProfileSheetViewTest, EveryPaneOpensFromTheOverviewAndItsBackButtonReturn
         if (QString::fromUtf8(pane.page) == u"deviceSessionsPage"_s) {
             ASSERT_TRUE(test::waitFor([&] { return !devices->state().loading; }));
         }
-        EXPECT_TRUE(screenshot(screenshotPath(QString::fromUtf8(pane.shot))));
+        EXPECT_TRUE(screenshot(sheetScreenshotPath(QString::fromUtf8(pane.shot))));
         press(u"desktopProfilePaneBack"_s);
         ASSERT_TRUE(test::waitFor([&] { return isShown(u"profileOverview"_s); }));
         ASSERT_TRUE(test::waitFor([&] { return !isShown(QString::fromUtf8(pane.page)); })) << pane.page;
@@ -222,7 +222,7 @@ TEST_F(ProfileSheetViewTest, DeleteAccountAsksFirst)
     press(u"deleteAccountButton"_s);
     ASSERT_TRUE(test::waitFor([&] { return showsText(u"Delete account?"_s); }));
     EXPECT_TRUE(showsText(u"This permanently removes your account and cannot be undone."_s));
-    EXPECT_TRUE(screenshot(screenshotPath(u"profile_sheet_delete_confirm"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"profile_sheet_delete_confirm"_s)));
     press(u"deleteAccountCancel"_s);
     ASSERT_TRUE(test::waitFor([&] { return !showsText(u"Delete account?"_s); }));
     EXPECT_FALSE(profile.state().isDeletingAccount);
@@ -240,10 +240,10 @@ TEST_F(ProfileSheetViewTest, TheDevicesPageListsTheSessionsAndConfirmsASignOut)
                                   u"Desktop \u2022 Linux"_s, u"iOS 17"_s, u"Session: phone"_s})
         EXPECT_TRUE(showsText(wanted)) << wanted.toStdString();
     EXPECT_TRUE(showsText(u"Osvara 1.0.0\nIP: 127.0.0.1"_s));
-    EXPECT_TRUE(screenshot(screenshotPath(u"device_sessions"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"device_sessions"_s)));
     press(u"deviceSessionAction"_s); // the first card: the device in use
     ASSERT_TRUE(test::waitFor([&] { return showsText(u"Sign Out This Device?"_s); }));
-    EXPECT_TRUE(screenshot(screenshotPath(u"device_sessions_confirm"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"device_sessions_confirm"_s)));
     const std::size_t before = fake.transport->requests.size();
     press(u"revokeSessionCancel"_s);
     ASSERT_TRUE(test::waitFor([&] { return !showsText(u"Sign Out This Device?"_s); }));
@@ -261,7 +261,7 @@ TEST_F(ProfileSheetViewTest, TheNotificationPageShowsBothRows)
                                   u"Get alerts when Osvara finishes work or needs you."_s,
                                   u"Optional offers and promotions from Osvara."_s})
         EXPECT_TRUE(showsText(wanted)) << wanted.toStdString();
-    EXPECT_TRUE(screenshot(screenshotPath(u"notification_settings"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"notification_settings"_s)));
 }
 
 TEST_F(ProfileSheetViewTest, TheRuntimePageShowsTheModesAndTheConnectSheet)
@@ -275,7 +275,7 @@ TEST_F(ProfileSheetViewTest, TheRuntimePageShowsTheModesAndTheConnectSheet)
     ASSERT_TRUE(test::waitFor([&] { return runtime.state().isLoaded; }));
     for (const QString &wanted : {u"Runtime"_s, u"Managed Cloud Runtime"_s, u"Self-hosted Runtime"_s})
         EXPECT_TRUE(showsText(wanted)) << wanted.toStdString();
-    EXPECT_TRUE(screenshot(screenshotPath(u"runtime_page"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"runtime_page"_s)));
     press(u"hostedModeCard"_s);
     ASSERT_TRUE(test::waitFor([&] { return showsText(u"Connect Self-hosted Runtime"_s); }));
     QQuickItem *token = named(u"bridgeTokenField"_s);
@@ -288,7 +288,7 @@ TEST_F(ProfileSheetViewTest, TheRuntimePageShowsTheModesAndTheConnectSheet)
     EXPECT_TRUE(hints & Qt::ImhNoPredictiveText);
     press(u"hostedRuntimeConnect"_s);
     ASSERT_TRUE(test::waitFor([&] { return showsText(u"Runtime URL is required"_s); }));
-    EXPECT_TRUE(screenshot(screenshotPath(u"runtime_connect_sheet"_s)));
+    EXPECT_TRUE(screenshot(sheetScreenshotPath(u"runtime_connect_sheet"_s)));
     press(u"hostedRuntimeCancel"_s);
     ASSERT_TRUE(test::waitFor([&] { return !showsText(u"Connect Self-hosted Runtime"_s); }));
     EXPECT_EQ(runtime.state().target, u"cloud"_s);

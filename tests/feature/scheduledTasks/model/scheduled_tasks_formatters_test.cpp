@@ -15,7 +15,7 @@ using chat::ChatDateTime;
 
 const QTimeZone utc(QByteArrayLiteral("UTC"));
 
-core::JsonObject obj(const char *json)
+core::JsonObject formatterObj(const char *json)
 {
     return core::JsonText::parse(QByteArray(json)).value().toMap();
 }
@@ -90,14 +90,14 @@ TEST(ScheduledTasksFormattersTest, OneOffAndOtherSchedules)
 {
     const ScheduledTasksFormatters f(utc);
     ScheduledTask once;
-    once.schedule = obj(R"({"kind":"at","at":1772744820000})"); // 2026-03-05T21:07:00Z
+    once.schedule = formatterObj(R"({"kind":"at","at":1772744820000})"); // 2026-03-05T21:07:00Z
     EXPECT_EQ(f.describeSchedule(once), u"Once • Mar 5, 2026 at 9:07 PM"_s);
-    once.schedule = obj(R"({"kind":"at","at":"2026-03-05T21:07:00Z"})");
+    once.schedule = formatterObj(R"({"kind":"at","at":"2026-03-05T21:07:00Z"})");
     EXPECT_EQ(f.describeSchedule(once), u"Once • Mar 5, 2026 at 9:07 PM"_s);
     once.nextRunAt = at("2026-07-01T08:00:00Z");
     EXPECT_EQ(f.describeSchedule(once), u"Once • Jul 1, 2026 at 8:00 AM"_s);
     once.nextRunAt.reset();
-    once.schedule = obj(R"({"kind":"at","at":"soon"})");
+    once.schedule = formatterObj(R"({"kind":"at","at":"soon"})");
     EXPECT_EQ(f.describeSchedule(once), u"Runs once"_s);
 
     ScheduledTask other;

@@ -12,19 +12,19 @@ namespace {
 
 using chat::ScheduledTaskRun;
 
-core::JsonObject obj(const char *json)
+core::JsonObject rulesObj(const char *json)
 {
     return core::JsonText::parse(QByteArray(json)).value().toMap();
 }
 
 ScheduledTask taskOf(const char *json)
 {
-    return ScheduledTask::fromJson(obj(json));
+    return ScheduledTask::fromJson(rulesObj(json));
 }
 
 ScheduledTaskRun runOf(const char *json)
 {
-    return ScheduledTaskRun::fromJson(obj(json));
+    return ScheduledTaskRun::fromJson(rulesObj(json));
 }
 
 QStringList ids(const QList<ScheduledTask> &tasks)

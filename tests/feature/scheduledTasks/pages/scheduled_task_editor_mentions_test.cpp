@@ -17,11 +17,11 @@ using chat::test::agent;
 using chat::test::FakeAgentCatalog;
 using chat::test::storeReply;
 
-constexpr qint64 start = 1'767'268'800'000; // 2026-01-01T12:00:00Z
+constexpr qint64 mentionsStart = 1'767'268'800'000; // 2026-01-01T12:00:00Z
 
 class ScheduledTaskEditorMentionsTest : public ::testing::Test {
 protected:
-    test::FakeScheduler clock{start};
+    test::FakeScheduler clock{mentionsStart};
     std::shared_ptr<FakeAgentCatalog> catalog = std::make_shared<FakeAgentCatalog>();
     QStringList errors;
     QList<std::pair<QString, QString>> hints;

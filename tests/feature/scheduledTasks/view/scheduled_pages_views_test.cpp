@@ -24,7 +24,7 @@ using test::FakeScheduledTasksService;
 
 const QTimeZone zone(QByteArrayLiteral("UTC"));
 
-ScheduledTask taskOf(const char *json)
+ScheduledTask pageTaskOf(const char *json)
 {
     return ScheduledTask::fromJson(core::JsonText::parse(QByteArray(json)).value().toMap());
 }
@@ -193,7 +193,7 @@ TEST_F(ScheduledPagesViewTest, DeleteAsksInTheWindow)
 TEST_F(ScheduledPagesViewTest, DetailsOfATaskThatStoppedWithACheckpointRun)
 {
     openDetails(
-        taskOf(R"({"id":"t","name":"Invoices","state":"waiting_for_user","executionPolicy":"checkpoint",
+        pageTaskOf(R"({"id":"t","name":"Invoices","state":"waiting_for_user","executionPolicy":"checkpoint",
                            "lastError":"Which invoices should go out?","requiredServices":["billing"]})"),
         R"({"statusCode":200,"data":[{"runId":"r1","state":"blocked","scheduledFor":"2026-01-01T08:00:00Z",
                                               "result":{"summary":"Three invoices wait"}}]})");
@@ -205,8 +205,9 @@ TEST_F(ScheduledPagesViewTest, DetailsOfATaskThatStoppedWithACheckpointRun)
 
 TEST_F(ScheduledPagesViewTest, DetailsWhyItStoppedAndNoRuns)
 {
-    openDetails(taskOf(R"({"id":"t","name":"Inbox","state":"needs_attention","lastError":"Mail expired"})"),
-                R"({"statusCode":200,"data":[]})");
+    openDetails(
+        pageTaskOf(R"({"id":"t","name":"Inbox","state":"needs_attention","lastError":"Mail expired"})"),
+        R"({"statusCode":200,"data":[]})");
     EXPECT_EQ(shown(u"blockedTitle"_s).first()->property("text").toString(), u"Why Osvara stopped"_s);
     EXPECT_EQ(shown(u"conversationLink"_s).first()->property("text").toString(), u"Open Conversation"_s);
     EXPECT_EQ(shown(u"noRuns"_s).size(), 1);
@@ -218,7 +219,7 @@ TEST_F(ScheduledPagesViewTest, DetailsWhyItStoppedAndNoRuns)
 TEST_F(ScheduledPagesViewTest, EditingAKeptScheduleShowsItsSentence)
 {
     openDetails(
-        taskOf(
+        pageTaskOf(
             R"({"id":"t","name":"Check","instructions":"Look","schedule":{"kind":"cron","expression":"*/15 * * * *"}})"),
         R"({"statusCode":200,"data":[]})");
     details->action(3);

@@ -17,7 +17,7 @@ using storetest::Reply;
 
 namespace {
 
-const QString catalogRoute = u"GET /saas-store/catalog"_s;
+const QString miniAppCatalogRoute = u"GET /saas-store/catalog"_s;
 
 QByteArray catalogOf(const QStringList &names)
 {
@@ -63,13 +63,13 @@ protected:
 
     void serve(const QStringList &names)
     {
-        fake.transport->routes.insert(catalogRoute, {200, catalogOf(names)});
+        fake.transport->routes.insert(miniAppCatalogRoute, {200, catalogOf(names)});
     }
     void serve(const char *json, int status = 200)
     {
-        fake.transport->routes.insert(catalogRoute, Reply::json(json, status));
+        fake.transport->routes.insert(miniAppCatalogRoute, Reply::json(json, status));
     }
-    qsizetype catalogRequests() const { return fake.transport->count(catalogRoute); }
+    qsizetype catalogRequests() const { return fake.transport->count(miniAppCatalogRoute); }
     const MiniAppCatalogState &state() const { return controller->state(); }
 
     QStringList names() const
@@ -172,7 +172,7 @@ class CatalogReplies : public Catalog, public ::testing::WithParamInterface<Repl
 
 TEST_P(CatalogReplies, SucceedOrFailAsAWhole)
 {
-    fake.transport->routes.insert(catalogRoute, {GetParam().status, QByteArray(GetParam().body)});
+    fake.transport->routes.insert(miniAppCatalogRoute, {GetParam().status, QByteArray(GetParam().body)});
     (void)await(controller->refresh());
     EXPECT_EQ(state().isFresh, GetParam().succeeds);
     EXPECT_EQ(state().errorMessage.has_value(), !GetParam().succeeds);

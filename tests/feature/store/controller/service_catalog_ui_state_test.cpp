@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ServiceCatalogUiState stateOf(const char *catalog)
+ServiceCatalogUiState stateOf(const char *catalogJson)
 {
-    auto read = ParsedCatalog::fromJson(storetest::object(catalog));
+    auto read = ParsedCatalog::fromJson(storetest::object(catalogJson));
     EXPECT_TRUE(read.hasValue());
     ServiceCatalogUiState s;
     s.packs = read.value().packs();
@@ -29,7 +29,7 @@ QStringList ids(const QList<ServicePack> &packs)
     return out;
 }
 
-const char *const catalog = R"({"catalog":[
+const char *const catalogJson = R"({"catalog":[
     {"manifest":{"id":"cal","name":"Planner","category":" Work ","providers":[{"name":"Google","capabilities":["read_calendar"]}]}},
     {"manifest":{"id":"kw","name":"Trips","category":"travel","discovery":{"keywords":["Calendly"]}}},
     {"manifest":{"id":"mail","name":"Mailer","description":"mail send now","category":"WORK"}},
@@ -39,7 +39,7 @@ const char *const catalog = R"({"catalog":[
 
 TEST(ServiceCatalogUiState, CategoriesBeginWithAllThenSortedUniqueKeys)
 {
-    const ServiceCatalogUiState s = stateOf(catalog);
+    const ServiceCatalogUiState s = stateOf(catalogJson);
     EXPECT_EQ(s.categories(), (QStringList{u"all"_s, u"travel"_s, u"work"_s}));
     EXPECT_EQ(ServiceCatalogUiState{}.categories(), QStringList{u"all"_s});
 }
@@ -55,7 +55,7 @@ class VisiblePacks : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(VisiblePacks, PassBothFiltersInListOrder)
 {
-    ServiceCatalogUiState s = stateOf(catalog);
+    ServiceCatalogUiState s = stateOf(catalogJson);
     s.searchQuery = GetParam().search;
     EXPECT_EQ(ids(s.visiblePacksForCategory(GetParam().category)), GetParam().visible);
     s.selectedCategoryKey = GetParam().category;

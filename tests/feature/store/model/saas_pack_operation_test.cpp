@@ -14,14 +14,14 @@ using storetest::object;
 
 namespace {
 
-SaasPackOperation operation(const char *json)
+SaasPackOperation readOperation(const char *json)
 {
     return SaasPackOperation::fromJson(object(json));
 }
 
 TEST(SaasPackOperation, DefaultsOfAnEmptyObject)
 {
-    const SaasPackOperation o = operation("{}");
+    const SaasPackOperation o = readOperation("{}");
     EXPECT_EQ(o.operationId(), u""_s);
     EXPECT_EQ(o.packId(), u""_s);
     EXPECT_EQ(o.kind(), u""_s);
@@ -47,7 +47,7 @@ class OperationFields : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(OperationFields, FollowTheirRules)
 {
-    const SaasPackOperation o = operation(GetParam().json);
+    const SaasPackOperation o = readOperation(GetParam().json);
     EXPECT_EQ(o.percentage(), GetParam().percentage);
     EXPECT_EQ(o.generation(), GetParam().generation);
     EXPECT_EQ(o.totalBytes(), GetParam().totalBytes);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaasPackOperation, TextsFromAnyScalarAndTheErrorObject)
 {
-    const SaasPackOperation o = operation(
+    const SaasPackOperation o = readOperation(
         R"({"operationId":12,"packId":"p1","kind":"enable","state":"failed",
             "error":{"code":"RUNTIME_DISCONNECTED","message":"gone","stage":3,"causeCode":null}})");
     EXPECT_EQ(o.operationId(), u"12"_s);
@@ -80,7 +80,7 @@ TEST(SaasPackOperation, TextsFromAnyScalarAndTheErrorObject)
     EXPECT_FALSE(o.causeCode());
     EXPECT_TRUE(o.isTerminal());
 
-    const SaasPackOperation notObject = operation(R"({"error":"boom"})");
+    const SaasPackOperation notObject = readOperation(R"({"error":"boom"})");
     EXPECT_FALSE(notObject.code());
     EXPECT_FALSE(notObject.message());
     EXPECT_FALSE(notObject.stage());

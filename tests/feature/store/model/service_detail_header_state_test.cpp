@@ -15,7 +15,7 @@ using Action = ServiceProviderRow::Action;
 
 namespace {
 
-ServicePack pack(const char *json)
+ServicePack headerPack(const char *json)
 {
     auto read = ServicePack::fromCatalogJson(object(json));
     EXPECT_TRUE(read.hasValue()) << json;
@@ -25,7 +25,7 @@ ServicePack pack(const char *json)
 ServiceDetailHeaderState header(const char *packJson, const char *operationJson, bool busy = false,
                                 bool primary = true, bool cancel = true)
 {
-    const ServicePack p = pack(packJson);
+    const ServicePack p = headerPack(packJson);
     std::optional<SaasPackOperation> op;
     if (operationJson)
         op = SaasPackOperation::fromJson(object(operationJson));
@@ -113,7 +113,7 @@ constexpr const char *workspace =
 TEST(ProviderRows, SubtitlesActionsAndBusyButtons)
 {
     ServiceProviderRow::Context active{true, true, {}, false, true, true};
-    const auto rows = ServiceProviderRow::rowsOf(pack(workspace), active);
+    const auto rows = ServiceProviderRow::rowsOf(headerPack(workspace), active);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].action, Action::manage);
     EXPECT_EQ(rows[0].actionLabel, u"Enabled"_s);
@@ -134,13 +134,13 @@ TEST(ProviderRows, SubtitlesActionsAndBusyButtons)
 
     ServiceProviderRow::Context acting = active;
     acting.busyProviderId = u" notes "_s;
-    const auto one = ServiceProviderRow::rowsOf(pack(workspace), acting);
+    const auto one = ServiceProviderRow::rowsOf(headerPack(workspace), acting);
     EXPECT_TRUE(one[4].actionBusy);
     EXPECT_FALSE(one[4].actionEnabled);
     EXPECT_TRUE(one[1].actionEnabled);
     ServiceProviderRow::Context connecting = acting;
     connecting.authorizationBusy = true;
-    const auto busy = ServiceProviderRow::rowsOf(pack(workspace), connecting);
+    const auto busy = ServiceProviderRow::rowsOf(headerPack(workspace), connecting);
     EXPECT_TRUE(busy[4].actionBusy);
     EXPECT_FALSE(busy[4].actionEnabled);
     EXPECT_FALSE(busy[1].actionBusy);
@@ -148,7 +148,7 @@ TEST(ProviderRows, SubtitlesActionsAndBusyButtons)
     EXPECT_FALSE(busy[0].actionEnabled);
 
     ServiceProviderRow::Context inactive{false, true, {}, false, true, true};
-    const auto locked = ServiceProviderRow::rowsOf(pack(workspace), inactive);
+    const auto locked = ServiceProviderRow::rowsOf(headerPack(workspace), inactive);
     EXPECT_EQ(locked[0].action, Action::padlock);
     EXPECT_EQ(locked[0].actionAccessibleName, u"Enable the Agent before using this provider"_s);
     EXPECT_EQ(locked[3].action, Action::soon);
@@ -156,9 +156,9 @@ TEST(ProviderRows, SubtitlesActionsAndBusyButtons)
               u"Enable this Agent before connecting your apps."_s);
 
     ServiceProviderRow::Context noAuth{true, false, {}, false, true, true};
-    EXPECT_EQ(ServiceProviderRow::rowsOf(pack(workspace), noAuth)[0].action, Action::none);
-    EXPECT_TRUE(
-        ServiceProviderRow::rowsOf(pack(R"({"manifest":{"providers":[{"id":"a"}]}})"), active).isEmpty());
+    EXPECT_EQ(ServiceProviderRow::rowsOf(headerPack(workspace), noAuth)[0].action, Action::none);
+    EXPECT_TRUE(ServiceProviderRow::rowsOf(headerPack(R"({"manifest":{"providers":[{"id":"a"}]}})"), active)
+                    .isEmpty());
 }
 
 } // namespace

@@ -29,11 +29,11 @@ std::optional<SaasPackOperation> operation(const char *json)
 }
 
 // An installed, enabled, ready pack at version 1.2.0.
-constexpr const char *active =
+constexpr const char *activeJson =
     R"({"manifest":{"id":"p"},"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"ready",
         "runtimeHealth":"healthy","activeRuntimeVersion":"1.2.0"})";
 
-struct Case {
+struct PresentationCase {
     const char *name;
     const char *pack;
     const char *operation;
@@ -45,11 +45,11 @@ struct Case {
     bool isError;
 };
 
-class Presentation : public ::testing::TestWithParam<Case> {};
+class Presentation : public ::testing::TestWithParam<PresentationCase> {};
 
 TEST_P(Presentation, ResolvesFromPackAndOperation)
 {
-    const Case &c = GetParam();
+    const PresentationCase &c = GetParam();
     const ServiceDetailPresentation p =
         ServiceDetailPresentation::resolve(operation(c.operation), pack(c.pack));
     EXPECT_EQ(toString(p.action), toString(c.action));
@@ -64,92 +64,102 @@ TEST_P(Presentation, ResolvesFromPackAndOperation)
 INSTANTIATE_TEST_SUITE_P(
     Base, Presentation,
     ::testing::Values(
-        Case{"free", R"({"acquired":false})", nullptr, A::acquire, u"Get for free", u"", std::nullopt, false,
-             false},
-        Case{"priced", R"({"acquired":false,"acquisitionPriceCents":999,"acquisitionPriceCredits":120})",
-             nullptr, A::acquire, u"Get for 120 credits", u"", std::nullopt, false, false},
-        Case{"incompatibleNotInstalled", R"({"runtimeStatus":" Incompatible ","runtimeError":"too old"})",
-             nullptr, A::unavailable, u"Update Osvara", u"Osvara runtime update required", u"too old"_s,
-             false, false},
-        Case{"notInstalled", R"({})", nullptr, A::install, u"Enable", u"", std::nullopt, false, false},
-        Case{"notEnabled", R"({"installed":true})", nullptr, A::turnOn, u"Enable", u"", std::nullopt, false,
-             false},
-        Case{"offlineWhileFailed",
-             R"({"installed":true,"enabled":true,"runtimeLifecycle":"offline","runtimeStatus":"failed"})",
-             nullptr, A::checkAgain, u"Check again", u"Osvara is temporarily offline",
-             u"This service is enabled in Osvara but not ready in the runtime yet."_s, false, false},
-        Case{"incompatibleInstalled",
-             R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"INCOMPATIBLE "})",
-             nullptr, A::unavailable, u"Update Osvara", u"Osvara runtime update required", std::nullopt, true,
-             false},
-        Case{"pending", R"({"installed":true,"enabled":true,"runtimeStatus":"pending"})", nullptr,
-             A::unavailable, u"Checking…", u"Checking setup…", std::nullopt, false, false},
-        Case{"ready", active, nullptr, A::disable, u"Disable", u"", std::nullopt, true, false},
-        Case{
+        PresentationCase{"free", R"({"acquired":false})", nullptr, A::acquire, u"Get for free", u"",
+                         std::nullopt, false, false},
+        PresentationCase{"priced",
+                         R"({"acquired":false,"acquisitionPriceCents":999,"acquisitionPriceCredits":120})",
+                         nullptr, A::acquire, u"Get for 120 credits", u"", std::nullopt, false, false},
+        PresentationCase{"incompatibleNotInstalled",
+                         R"({"runtimeStatus":" Incompatible ","runtimeError":"too old"})", nullptr,
+                         A::unavailable, u"Update Osvara", u"Osvara runtime update required", u"too old"_s,
+                         false, false},
+        PresentationCase{"notInstalled", R"({})", nullptr, A::install, u"Enable", u"", std::nullopt, false,
+                         false},
+        PresentationCase{"notEnabled", R"({"installed":true})", nullptr, A::turnOn, u"Enable", u"",
+                         std::nullopt, false, false},
+        PresentationCase{
+            "offlineWhileFailed",
+            R"({"installed":true,"enabled":true,"runtimeLifecycle":"offline","runtimeStatus":"failed"})",
+            nullptr, A::checkAgain, u"Check again", u"Osvara is temporarily offline",
+            u"This service is enabled in Osvara but not ready in the runtime yet."_s, false, false},
+        PresentationCase{
+            "incompatibleInstalled",
+            R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"INCOMPATIBLE "})",
+            nullptr, A::unavailable, u"Update Osvara", u"Osvara runtime update required", std::nullopt, true,
+            false},
+        PresentationCase{"pending", R"({"installed":true,"enabled":true,"runtimeStatus":"pending"})", nullptr,
+                         A::unavailable, u"Checking…", u"Checking setup…", std::nullopt, false, false},
+        PresentationCase{"ready", activeJson, nullptr, A::disable, u"Disable", u"", std::nullopt, true,
+                         false},
+        PresentationCase{
             "update",
             R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"ready","hasUpdate":true})",
             nullptr, A::update, u"Update", u"", std::nullopt, true, false},
-        Case{"unhealthy",
-             R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeHealth":"Unhealthy"})", nullptr,
-             A::retry, u"Try again", u"Setup needs attention",
-             u"This service is enabled in Osvara but not ready in the runtime yet."_s, false, true},
-        Case{"notReadyNoError", R"({"installed":true,"enabled":true})", nullptr, A::retry, u"Try again",
-             u"Setup needs attention", std::nullopt, false, true}),
+        PresentationCase{
+            "unhealthy",
+            R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeHealth":"Unhealthy"})", nullptr,
+            A::retry, u"Try again", u"Setup needs attention",
+            u"This service is enabled in Osvara but not ready in the runtime yet."_s, false, true},
+        PresentationCase{"notReadyNoError", R"({"installed":true,"enabled":true})", nullptr, A::retry,
+                         u"Try again", u"Setup needs attention", std::nullopt, false, true}),
     [](const auto &p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, Presentation,
     ::testing::Values(
-        Case{
+        PresentationCase{
             "downloading", R"({})",
             R"({"kind":"enable","state":"downloading","percentage":33.5,"downloadedBytes":1024,"totalBytes":2048})",
             A::install, u"Enable", u"Downloading… 34%", u"1.0 KB of 2.0 KB"_s, false, false},
-        Case{"downloadingNoPercent", R"({})", R"({"kind":"enable","state":"downloading"})", A::install,
-             u"Enable", u"Downloading…", std::nullopt, false, false},
-        Case{"syncKeepsActive", active, R"({"kind":"sync","state":"activating"})", A::disable, u"Disable",
-             u"Finishing setup…", std::nullopt, true, false},
-        Case{"disableNotActive", active, R"({"kind":"disable","state":"queued"})", A::disable, u"Disable",
-             u"Preparing to turn off…", std::nullopt, false, false},
-        Case{"timeout", R"({})",
-             R"({"kind":"enable","state":"queued","error":{"code":"RUNTIME_PROGRESS_TIMEOUT"}})", A::install,
-             u"Enable", u"Runtime did not respond. Retrying…", std::nullopt, false, false},
-        Case{"restartCodeExact", R"({})",
-             R"({"kind":"update","state":"queued","error":{"code":"runtime_disconnected"}})", A::install,
-             u"Enable", u"Preparing update…", std::nullopt, false, false},
-        Case{"disconnected", R"({})",
-             R"({"kind":"rollback","state":"queued","error":{"code":"RUNTIME_DISCONNECTED"}})", A::install,
-             u"Enable", u"Runtime restarted. Retrying…", std::nullopt, false, false},
-        Case{"waiting", R"({})", R"({"kind":"enable","state":"waiting_for_runtime"})", A::install, u"Enable",
-             u"Waiting for Osvara to be ready…",
-             u"Installation will continue when the runtime is available."_s, false, false},
-        Case{"starting", R"({})", R"({"kind":"enable","state":"starting_runtime"})", A::install, u"Enable",
-             u"Getting Osvara ready…", std::nullopt, false, false},
-        Case{"extractingUpdate", active, R"({"kind":"update","state":"extracting"})", A::disable, u"Disable",
-             u"Updating…", std::nullopt, true, false},
-        Case{"verifyingEnable", R"({})", R"({"kind":"enable","state":"verifying"})", A::install, u"Enable",
-             u"Installing…", std::nullopt, false, false},
-        Case{"unknownStateRollback", active, R"({"kind":"rollback","state":"swapping"})", A::disable,
-             u"Disable", u"Restoring…", std::nullopt, true, false},
-        Case{
-            "failedUpdateStillEnabled", active,
+        PresentationCase{"downloadingNoPercent", R"({})", R"({"kind":"enable","state":"downloading"})",
+                         A::install, u"Enable", u"Downloading…", std::nullopt, false, false},
+        PresentationCase{"syncKeepsActive", activeJson, R"({"kind":"sync","state":"activating"})", A::disable,
+                         u"Disable", u"Finishing setup…", std::nullopt, true, false},
+        PresentationCase{"disableNotActive", activeJson, R"({"kind":"disable","state":"queued"})", A::disable,
+                         u"Disable", u"Preparing to turn off…", std::nullopt, false, false},
+        PresentationCase{"timeout", R"({})",
+                         R"({"kind":"enable","state":"queued","error":{"code":"RUNTIME_PROGRESS_TIMEOUT"}})",
+                         A::install, u"Enable", u"Runtime did not respond. Retrying…", std::nullopt, false,
+                         false},
+        PresentationCase{"restartCodeExact", R"({})",
+                         R"({"kind":"update","state":"queued","error":{"code":"runtime_disconnected"}})",
+                         A::install, u"Enable", u"Preparing update…", std::nullopt, false, false},
+        PresentationCase{"disconnected", R"({})",
+                         R"({"kind":"rollback","state":"queued","error":{"code":"RUNTIME_DISCONNECTED"}})",
+                         A::install, u"Enable", u"Runtime restarted. Retrying…", std::nullopt, false, false},
+        PresentationCase{"waiting", R"({})", R"({"kind":"enable","state":"waiting_for_runtime"})", A::install,
+                         u"Enable", u"Waiting for Osvara to be ready…",
+                         u"Installation will continue when the runtime is available."_s, false, false},
+        PresentationCase{"starting", R"({})", R"({"kind":"enable","state":"starting_runtime"})", A::install,
+                         u"Enable", u"Getting Osvara ready…", std::nullopt, false, false},
+        PresentationCase{"extractingUpdate", activeJson, R"({"kind":"update","state":"extracting"})",
+                         A::disable, u"Disable", u"Updating…", std::nullopt, true, false},
+        PresentationCase{"verifyingEnable", R"({})", R"({"kind":"enable","state":"verifying"})", A::install,
+                         u"Enable", u"Installing…", std::nullopt, false, false},
+        PresentationCase{"unknownStateRollback", activeJson, R"({"kind":"rollback","state":"swapping"})",
+                         A::disable, u"Disable", u"Restoring…", std::nullopt, true, false},
+        PresentationCase{
+            "failedUpdateStillEnabled", activeJson,
             R"({"kind":"update","state":"failed","error":{"code":"HEALTH_CHECK_FAILED"}})", A::retry,
             u"Try again", u"Update failed",
             u"Version 1.2.0 is still enabled. The Agent was downloaded but failed its startup health check."_s,
             true, true},
-        Case{"failedSyncNoFriendly", active, R"({"kind":"sync","state":"failed"})", A::retry, u"Try again",
-             u"Could not finish setup", u"Version 1.2.0 is still enabled."_s, true, true},
-        Case{"failedUnknownKind", R"({})", R"({"kind":"install","state":"failed"})", A::install, u"Enable",
-             u"Could not enable Agent", u""_s, false, true},
-        Case{"failedDisable", active, R"({"kind":"disable","state":"failed","error":{"message":"no"}})",
-             A::retry, u"Try again", u"Could not turn off Agent", u"no"_s, true, true},
-        Case{"cancelledEnable", R"({})", R"({"kind":"enable","state":"cancelled"})", A::install, u"Enable",
-             u"Setup cancelled", std::nullopt, false, false},
-        Case{"cancelledUpdate", active, R"({"kind":"update","state":"cancelled"})", A::disable, u"Disable",
-             u"Update cancelled", std::nullopt, true, false},
-        Case{"readyRollback", active, R"({"kind":"rollback","state":"ready"})", A::disable, u"Disable",
-             u"Previous version restored", std::nullopt, true, false},
-        Case{"readyEnable", R"({})", R"({"kind":"enable","state":"ready"})", A::install, u"Enable",
-             u"Agent enabled", std::nullopt, false, false}),
+        PresentationCase{"failedSyncNoFriendly", activeJson, R"({"kind":"sync","state":"failed"})", A::retry,
+                         u"Try again", u"Could not finish setup", u"Version 1.2.0 is still enabled."_s, true,
+                         true},
+        PresentationCase{"failedUnknownKind", R"({})", R"({"kind":"install","state":"failed"})", A::install,
+                         u"Enable", u"Could not enable Agent", u""_s, false, true},
+        PresentationCase{"failedDisable", activeJson,
+                         R"({"kind":"disable","state":"failed","error":{"message":"no"}})", A::retry,
+                         u"Try again", u"Could not turn off Agent", u"no"_s, true, true},
+        PresentationCase{"cancelledEnable", R"({})", R"({"kind":"enable","state":"cancelled"})", A::install,
+                         u"Enable", u"Setup cancelled", std::nullopt, false, false},
+        PresentationCase{"cancelledUpdate", activeJson, R"({"kind":"update","state":"cancelled"})",
+                         A::disable, u"Disable", u"Update cancelled", std::nullopt, true, false},
+        PresentationCase{"readyRollback", activeJson, R"({"kind":"rollback","state":"ready"})", A::disable,
+                         u"Disable", u"Previous version restored", std::nullopt, true, false},
+        PresentationCase{"readyEnable", R"({})", R"({"kind":"enable","state":"ready"})", A::install,
+                         u"Enable", u"Agent enabled", std::nullopt, false, false}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(Presentation, ProgressIsDeterminateOnlyWhileDownloadingWithAPercentage)
@@ -249,8 +259,8 @@ TEST(PackRules, ProvidersAuthAndDescriptions)
 
 TEST(PackRules, ReadyForUseNeedsAnActiveRuntimeAndEnablingNeedsEntitlement)
 {
-    EXPECT_TRUE(pack(active).isReadyForUse());
-    EXPECT_FALSE(pack(active).canBeEnabled());
+    EXPECT_TRUE(pack(activeJson).isReadyForUse());
+    EXPECT_FALSE(pack(activeJson).canBeEnabled());
     EXPECT_FALSE(pack(R"({"installed":true,"enabled":true,"runtimeReady":true,"installedVersion":" "})")
                      .isReadyForUse());
     EXPECT_TRUE(pack(R"({"installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1"})")

@@ -15,7 +15,7 @@ using storetest::object;
 
 namespace {
 
-ServicePack pack(const char *json)
+ServicePack readPack(const char *json)
 {
     auto read = ServicePack::fromCatalogJson(object(json));
     EXPECT_TRUE(read.hasValue()) << json;
@@ -32,7 +32,7 @@ class PackReading : public ::testing::TestWithParam<PackCase> {};
 
 TEST_P(PackReading, FollowsItsTable)
 {
-    GetParam().check(pack(GetParam().entry));
+    GetParam().check(readPack(GetParam().entry));
 }
 
 const QString sixtyFour = u"abcdefg hij abcdefg hij abcdefg hij abcdefg hij abcdefg hij abc"_s;
@@ -326,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrictValues,
 TEST(ServicePack, WithStoreMetricsChangesOnlyTheMetrics)
 {
     const ServicePack original =
-        pack(R"({"manifest":{"id":"p1","name":"One"},"storeMetrics":{"installCount":3}})");
-    const ServicePack other = pack(R"({"storeMetrics":{"installCount":9}})");
+        readPack(R"({"manifest":{"id":"p1","name":"One"},"storeMetrics":{"installCount":3}})");
+    const ServicePack other = readPack(R"({"storeMetrics":{"installCount":9}})");
     const ServicePack copy = original.withStoreMetrics(other.storeMetrics());
     EXPECT_EQ(copy.storeMetrics().installCount(), 9);
     EXPECT_EQ(copy.id(), u"p1"_s);
@@ -391,13 +391,13 @@ TEST(ParsedCatalog, ReadsDataOrTheEnvelope)
 
 // --- derived texts ---
 
-struct TextCase {
+struct DerivedTextCase {
     QString input;
     QString capability;
     QString category;
 };
 
-class DerivedTexts : public ::testing::TestWithParam<TextCase> {};
+class DerivedTexts : public ::testing::TestWithParam<DerivedTextCase> {};
 
 TEST_P(DerivedTexts, CapabilityAndCategory)
 {
@@ -407,10 +407,11 @@ TEST_P(DerivedTexts, CapabilityAndCategory)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DerivedTexts,
-    ::testing::Values(TextCase{u"read_calendar-events"_s, u"Read Calendar Events"_s,
-                               u"Read Calendar Events"_s},
-                      TextCase{u"__--"_s, u""_s, u"General"_s}, TextCase{u"  "_s, u""_s, u"General"_s},
-                      TextCase{u"SEND  mail__NOW"_s, u"Send Mail Now"_s, u"Send Mail Now"_s}));
+    ::testing::Values(DerivedTextCase{u"read_calendar-events"_s, u"Read Calendar Events"_s,
+                                      u"Read Calendar Events"_s},
+                      DerivedTextCase{u"__--"_s, u""_s, u"General"_s},
+                      DerivedTextCase{u"  "_s, u""_s, u"General"_s},
+                      DerivedTextCase{u"SEND  mail__NOW"_s, u"Send Mail Now"_s, u"Send Mail Now"_s}));
 
 TEST(CapSentence, CutsAtTheLastSpaceWithinTheLimit)
 {

@@ -15,7 +15,7 @@ using storetest::object;
 
 namespace {
 
-ServicePack pack(const char *json)
+ServicePack detailPack(const char *json)
 {
     auto read = ServicePack::fromCatalogJson(object(json));
     EXPECT_TRUE(read.hasValue()) << json;
@@ -92,7 +92,7 @@ TEST(PurchaseItemLogo, DrawsOnlyWebAddressesWithAHost)
 
 TEST(ServiceAboutInformation, VersionUpdateAndCreator)
 {
-    const ServicePack running = pack(R"({"manifest":{"id":"a","name":"A","version":"1.0.0"},
+    const ServicePack running = detailPack(R"({"manifest":{"id":"a","name":"A","version":"1.0.0"},
         "activeRuntimeVersion":" 1.2.0 ","installedVersion":"1.1.0","hasUpdate":true,"latestVersion":"2.0.0"})");
     EXPECT_EQ(ServiceAboutInformation::displayVersion(running), u"1.2.0"_s);
     const ServiceAboutInformation info = ServiceAboutInformation::of(running);
@@ -100,13 +100,13 @@ TEST(ServiceAboutInformation, VersionUpdateAndCreator)
     EXPECT_EQ(info.creator, u"Osvara"_s);
     EXPECT_EQ(info.category, u"General"_s);
     const ServicePack installed =
-        pack(R"({"manifest":{"id":"a","name":"A","version":"1.0.0","category":"deep_research"},
+        detailPack(R"({"manifest":{"id":"a","name":"A","version":"1.0.0","category":"deep_research"},
         "activeRuntimeVersion":"  ","installedVersion":"1.1.0","creatorName":"Ada"})");
     EXPECT_EQ(ServiceAboutInformation::displayVersion(installed), u"1.1.0"_s);
     EXPECT_EQ(ServiceAboutInformation::of(installed).availableUpdate, QString());
     EXPECT_EQ(ServiceAboutInformation::of(installed).creator, u"Ada"_s);
     EXPECT_EQ(ServiceAboutInformation::of(installed).category, u"Deep Research"_s);
-    const ServicePack latest = pack(R"({"manifest":{"id":"a","name":"A","version":"3.0.0"}})");
+    const ServicePack latest = detailPack(R"({"manifest":{"id":"a","name":"A","version":"3.0.0"}})");
     EXPECT_EQ(ServiceAboutInformation::displayVersion(latest), u"3.0.0"_s);
 }
 

@@ -20,7 +20,7 @@ using storetest::Reply;
 
 namespace {
 
-void settle()
+void settleDetail()
 {
     for (int i = 0; i < 30; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -64,7 +64,7 @@ protected:
         page = std::make_unique<CreatorPromptDetailController>(std::move(s), id, std::move(initial));
         if (load)
             await(page->load());
-        settle();
+        settleDetail();
     }
     void own(const char *row,
              const char *versions = R"({"pinnedVersion":"2","deliveryVersion":"2","latestVersion":"2"})")
@@ -105,7 +105,7 @@ TEST_F(SkillPage, APricedSkillIsBoughtAfterTheSheet)
     EXPECT_FALSE(sheet.hasUsageCharges);
     EXPECT_EQ(sheet.descriptionLine, u"Short briefs."_s);
     page->purchaseAnswered(false);
-    settle();
+    settleDetail();
     EXPECT_EQ(fake.transport->count(buyRoute), 0);
     page->mainPressed();
     page->purchaseAnswered(true);
@@ -119,7 +119,7 @@ TEST_F(SkillPage, APricedSkillIsBoughtAfterTheSheet)
         }
     }
     EXPECT_TRUE(found);
-    settle();
+    settleDetail();
     EXPECT_EQ(main(), u"Enable"_s);
     EXPECT_EQ(page->state().exampleLabel, u"Enable to try"_s);
 }
@@ -262,7 +262,7 @@ TEST_F(SkillPage, TryingAnExampleStartsANewConversationOrTurnsTheSkillOn)
     ASSERT_TRUE(waitFor([&] { return page->enabled(); }));
     EXPECT_EQ(fake.transport->count(u"POST /creator-market/skills/brief/enable"_s), 1);
     EXPECT_TRUE(sent.isEmpty());
-    settle();
+    settleDetail();
     EXPECT_EQ(page->state().exampleLabel, u"Try in Work"_s);
     page->exampleAction(u"Brief me on today"_s);
     EXPECT_EQ(worksOpened, 1);

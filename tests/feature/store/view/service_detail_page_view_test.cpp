@@ -22,10 +22,10 @@ using storetest::Reply;
 
 namespace {
 
-const QString packRoute = u"GET /saas-store/packs/notes"_s;
+const QString viewPackRoute = u"GET /saas-store/packs/notes"_s;
 const QString reviewsRoute = u"GET /saas-store/packs/notes/reviews"_s;
 
-QByteArray packReply(const QByteArray &fields)
+QByteArray viewPackReply(const QByteArray &fields)
 {
     return R"({"statusCode":200,"data":{"pack":{"manifest":{"id":"notes","name":"Notes","description":"Notes for you.",
         "version":"2.0.0","category":"productivity",
@@ -39,7 +39,7 @@ const QByteArray updatable =
     R"("installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0.0",
     "activeRuntimeVersion":"1.0.0","runtimeStatus":"ready","runtimeHealth":"healthy","runtimeLifecycle":"active",
     "hasUpdate":true,"latestVersion":"2.0.0","storeMetrics":{"installCount":1500,"ratingAverage":4.5,"ratingCount":2})";
-const QByteArray pricedTool =
+const QByteArray viewPricedTool =
     R"("acquired":false,"acquisitionPriceCents":12500,"acquisitionPriceCredits":1250)";
 constexpr const char *rateable =
     R"({"statusCode":200,"data":{"metrics":{"installCount":1500,"ratingAverage":4.5,
@@ -76,8 +76,8 @@ protected:
 
     QQuickItem *open(const QByteArray &packFields, std::optional<Reply> packAnswer = std::nullopt)
     {
-        fake.transport->routes.insert(packRoute,
-                                      packAnswer ? *packAnswer : Reply{200, packReply(packFields)});
+        fake.transport->routes.insert(viewPackRoute,
+                                      packAnswer ? *packAnswer : Reply{200, viewPackReply(packFields)});
         ServiceDetailController::Services ds;
         ds.service = &service;
         ds.scheduler = &scheduler;
@@ -247,7 +247,7 @@ TEST_F(DetailPageView, ANewRatingStartsWithoutStars)
 
 TEST_F(DetailPageView, ThePurchaseSheetConfirmsBeforeBuying)
 {
-    ASSERT_TRUE(open(pricedTool));
+    ASSERT_TRUE(open(viewPricedTool));
     controller->primary();
     ASSERT_TRUE(waitFor([&] { return shows(u"Confirm purchase"_s); }));
     for (const QString &text :

@@ -34,7 +34,7 @@ ServiceDetailHeaderValue header(const char *packJson, const char *operationJson,
         ServiceDetailHeaderState::resolve(p, ServiceDetailPresentation::resolve(op, p), busy, true, true));
 }
 
-constexpr const char *offline = R"({"manifest":{"name":"Files","description":"Your files, anywhere."},
+constexpr const char *offlinePack = R"({"manifest":{"name":"Files","description":"Your files, anywhere."},
     "installed":true,"enabled":true,"runtimeReady":true,"runtimeLifecycle":"offline"})";
 
 class StoreViews : public test::QmlTest {
@@ -146,7 +146,7 @@ TEST_F(StoreViews, FinishingSetupCannotBeCancelled)
 
 TEST_F(StoreViews, OfflineIsAnAmberTriangleAndAFailureARedOne)
 {
-    QQuickItem *root = loadHeader(header(offline, nullptr));
+    QQuickItem *root = loadHeader(header(offlinePack, nullptr));
     ASSERT_TRUE(root);
     EXPECT_EQ(text(u"primaryLabel"_s), u"Check again"_s);
     QQuickItem *status = item(u"statusButton"_s);
@@ -155,7 +155,8 @@ TEST_F(StoreViews, OfflineIsAnAmberTriangleAndAFailureARedOne)
     EXPECT_EQ(status->property("tone").value<QColor>(), QColor(u"#FFB020"_s));
     shoot(u"check_again"_s);
 
-    root->setProperty("value", QVariant::fromValue(header(offline, R"({"kind":"sync","state":"failed"})")));
+    root->setProperty("value",
+                      QVariant::fromValue(header(offlinePack, R"({"kind":"sync","state":"failed"})")));
     EXPECT_EQ(text(u"primaryLabel"_s), u"Try again"_s);
     EXPECT_TRUE(status->property("warning").toBool());
     EXPECT_EQ(status->property("tone").value<QColor>(), QColor(u"#FF5A5F"_s));

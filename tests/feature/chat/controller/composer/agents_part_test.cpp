@@ -110,7 +110,7 @@ TEST_F(AgentsPart, AddingAnAgentPutsItsTokenInPlaceOfTheQueryAndTheSelectionFoll
     EXPECT_TRUE(mentions->state().selectedMiniApps.isEmpty());
 }
 
-struct KeyCase {
+struct AgentKeyCase {
     const char *name;
     QString typed;
     int key;
@@ -119,11 +119,11 @@ struct KeyCase {
     QString plainAfter;
 };
 
-class AgentsPickerKeys : public AgentsPart, public ::testing::WithParamInterface<KeyCase> {};
+class AgentsPickerKeys : public AgentsPart, public ::testing::WithParamInterface<AgentKeyCase> {};
 
 TEST_P(AgentsPickerKeys, TheOpenPickerTakesItsKeys)
 {
-    const KeyCase &c = GetParam();
+    const AgentKeyCase &c = GetParam();
     type(c.typed);
     EXPECT_EQ(part->pickerKey(c.key), c.taken);
     EXPECT_EQ(part->isPickerOpen(), c.pickerOpenAfter);
@@ -133,12 +133,12 @@ TEST_P(AgentsPickerKeys, TheOpenPickerTakesItsKeys)
 INSTANTIATE_TEST_SUITE_P(
     Keys, AgentsPickerKeys,
     ::testing::Values(
-        KeyCase{"closedPickerTakesNothing", u"hello"_s, Qt::Key_Return, std::nullopt, false, u"hello"_s},
-        KeyCase{"escapeCloses", u"@re"_s, Qt::Key_Escape, true, false, u"@re"_s},
-        KeyCase{"downMoves", u"@re"_s, Qt::Key_Down, true, true, u"@re"_s},
-        KeyCase{"letterGoesToTheField", u"@re"_s, Qt::Key_A, false, true, u"@re"_s},
-        KeyCase{"enterAddsTheHighlighted", u"@research"_s, Qt::Key_Return, true, false, u"@research "_s},
-        KeyCase{"keypadEnterToo", u"@research"_s, Qt::Key_Enter, true, false, u"@research "_s}),
+        AgentKeyCase{"closedPickerTakesNothing", u"hello"_s, Qt::Key_Return, std::nullopt, false, u"hello"_s},
+        AgentKeyCase{"escapeCloses", u"@re"_s, Qt::Key_Escape, true, false, u"@re"_s},
+        AgentKeyCase{"downMoves", u"@re"_s, Qt::Key_Down, true, true, u"@re"_s},
+        AgentKeyCase{"letterGoesToTheField", u"@re"_s, Qt::Key_A, false, true, u"@re"_s},
+        AgentKeyCase{"enterAddsTheHighlighted", u"@research"_s, Qt::Key_Return, true, false, u"@research "_s},
+        AgentKeyCase{"keypadEnterToo", u"@research"_s, Qt::Key_Enter, true, false, u"@research "_s}),
     [](const auto &c) { return std::string(c.param.name); });
 
 TEST_F(AgentsPart, EnterOnAnAgentThatCannotBeAddedOpensItsPage)

@@ -55,7 +55,7 @@ protected:
     {
         auto done = controller->loadNow();
         options.resolve(reply(status, json));
-        test::await(done);
+        osvara::test::await(done);
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(ModelStrength, RefusedChangeRestoresThePreviousOne)
     controller->updateSelection(u"basic"_s); // a second change while one is sent
     EXPECT_EQ(sent, QStringList{u"high"_s});
     update.resolve(reply(403, R"({"message":"Upgrade to use Osvara High"})"));
-    test::await(done);
+    osvara::test::await(done);
     EXPECT_EQ(errors, QStringList{u"Upgrade to use Osvara High"_s});
     EXPECT_EQ(controller->state().selected, u"medium"_s);
     EXPECT_FALSE(controller->state().isUpdating);
@@ -151,13 +151,13 @@ TEST_F(ModelStrength, ThrownChangeAndReplyWithoutStrength)
 {
     auto done = controller->updateSelectionNow(u"medium"_s);
     update.resolve(core::unexpected(core::QentAppException{}));
-    test::await(done);
+    osvara::test::await(done);
     EXPECT_EQ(errors, QStringList{u"Please Try Again"_s});
     EXPECT_EQ(controller->state().selected, u"basic"_s);
     update = {};
     done = controller->updateSelectionNow(u"high"_s);
     update.resolve(reply(200, R"({"data":{}})"));
-    test::await(done);
+    osvara::test::await(done);
     EXPECT_EQ(controller->state().selected, u"basic"_s);
     EXPECT_FALSE(controller->state().isUpdating);
 }
@@ -173,7 +173,7 @@ TEST_F(ModelStrength, AReplyAfterLogoutOrUnderAnotherUserChangesNothing)
     controller->invalidateUserScope();
     EXPECT_FALSE(controller->state().isLoading);
     options.resolve(reply(200, R"({"data":{"options":{"high":{}},"selected":"high"}})"));
-    test::await(fetch);
+    osvara::test::await(fetch);
     EXPECT_EQ(controller->state().selected, u"basic"_s);
     EXPECT_FALSE(controller->state().isLoaded);
     EXPECT_TRUE(writes.isEmpty());
@@ -182,13 +182,13 @@ TEST_F(ModelStrength, AReplyAfterLogoutOrUnderAnotherUserChangesNothing)
     options = core::Promise<RestResult>();
     auto load = controller->loadNow();
     options.resolve(reply(200, R"({"data":{"options":{"basic":{},"medium":{}},"selected":"basic"}})"));
-    test::await(load);
+    osvara::test::await(load);
     ASSERT_TRUE(controller->state().isLoaded);
     auto change = controller->updateSelectionNow(u"medium"_s);
     EXPECT_EQ(writes, (QStringList{u"basic"_s, u"medium"_s}));
     user = u"user-2"_s;
     update.resolve(reply(200, R"({"data":{"modelStrength":"high"}})"));
-    test::await(change);
+    osvara::test::await(change);
     EXPECT_EQ(writes, (QStringList{u"basic"_s, u"medium"_s})); // nothing stored for the second user
     EXPECT_EQ(controller->state().selected, u"medium"_s);
 }

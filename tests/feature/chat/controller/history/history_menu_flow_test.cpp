@@ -38,7 +38,7 @@ void PrintTo(const MenuCase &c, std::ostream *os)
     *os << c.label;
 }
 
-QStringList valuesOf(const QList<SidebarContextMenuItem> &entries)
+QStringList menuValuesOf(const QList<SidebarContextMenuItem> &entries)
 {
     QStringList values;
     for (const SidebarContextMenuItem &e : entries)
@@ -106,7 +106,7 @@ void expectStep(const HistoryMenuStep &actual, const HistoryMenuStep &expected)
     EXPECT_EQ(actual.title, expected.title);
     EXPECT_EQ(actual.text, expected.text);
     EXPECT_EQ(actual.value, expected.value);
-    EXPECT_EQ(valuesOf(actual.entries), valuesOf(expected.entries));
+    EXPECT_EQ(menuValuesOf(actual.entries), menuValuesOf(expected.entries));
 }
 
 TEST_P(HistoryMenuCases, EachEntryOpensItsDialogAndSendsItsAnswer)
@@ -116,7 +116,7 @@ TEST_P(HistoryMenuCases, EachEntryOpensItsDialogAndSendsItsAnswer)
     HistoryMenuStep step = open(c.opener);
     for (const QString &choice : c.choices) {
         ASSERT_EQ(step.kind, HistoryMenuStepKind::Menu) << "no menu to choose " << choice.toStdString();
-        ASSERT_TRUE(valuesOf(step.entries).contains(choice)) << choice.toStdString();
+        ASSERT_TRUE(menuValuesOf(step.entries).contains(choice)) << choice.toStdString();
         step = history->chooseMenuEntry(choice);
     }
     expectStep(step, c.last);
@@ -317,8 +317,8 @@ TEST_F(HistoryMenuFlow, TheTableCoversEveryEntryOfBothMenus)
             continue;
         (c.opener == Opener::FolderMenu ? folderChoices : conversationChoices).insert(c.choices.first());
     }
-    const QStringList conversation = valuesOf(history->openConversationMenu(u"c1"_s).entries);
-    const QStringList folderMenu = valuesOf(history->openFolderMenu(u"f1"_s).entries);
+    const QStringList conversation = menuValuesOf(history->openConversationMenu(u"c1"_s).entries);
+    const QStringList folderMenu = menuValuesOf(history->openFolderMenu(u"f1"_s).entries);
     EXPECT_EQ(conversation, (QStringList{u"goal"_s, u"rename"_s, u"move"_s, u"delete"_s}));
     EXPECT_EQ(folderMenu, (QStringList{u"new"_s, u"rename"_s, u"delete"_s}));
     EXPECT_EQ(conversationChoices, QSet<QString>(conversation.begin(), conversation.end()));

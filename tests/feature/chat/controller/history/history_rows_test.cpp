@@ -385,8 +385,6 @@ TEST_F(HistorySignals, AListChangeMakesOnlyThePartsOfTheRowsItChanged)
     }
 }
 
-} // namespace
-
 // A search typed, changed or erased step by step lists what the last text alone lists, whichever
 // earlier matches it narrowed from.
 struct SearchSteps {
@@ -433,3 +431,5 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchSteps{"NewStateBetweenLetters", {"mar", "mark"}, true},
                       SearchSteps{"NoMatchThenMore", {"zz", "zzz", "z"}}),
     [](const ::testing::TestParamInfo<SearchSteps> &p) { return std::string(p.param.name); });
+
+} // namespace

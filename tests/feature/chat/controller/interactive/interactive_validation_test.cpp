@@ -25,23 +25,24 @@ TEST_P(FieldError, GivesTheFirstRuleThatApplies)
     EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(GetParam().error));
 }
 
-const interactive::FieldContext none{};
+const interactive::FieldContext noContext{};
 const interactive::FieldContext running{{}, true, false};
 const interactive::FieldContext failed{{}, false, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldError,
     ::testing::Values(
-        ErrorCase{"requiredAbsent", R"({"id":"a","type":"short_text","required":true})", "", none,
+        ErrorCase{"requiredAbsent", R"({"id":"a","type":"short_text","required":true})", "", noContext,
                   "Add an answer to continue."},
-        ErrorCase{"requiredSpacesPass", R"({"id":"a","type":"short_text","required":true})", R"("   ")", none,
+        ErrorCase{"requiredSpacesPass", R"({"id":"a","type":"short_text","required":true})", R"("   ")",
+                  noContext, ""},
+        ErrorCase{"requiredEmptyText", R"({"id":"a","type":"long_text","required":true})", R"("")", noContext,
+                  "Add an answer to continue."},
+        ErrorCase{"optionalAbsent", R"({"id":"a","type":"short_text"})", "", noContext, ""},
+        ErrorCase{"requiredBooleanNo", R"({"id":"a","type":"boolean","required":true})", "false", noContext,
                   ""},
-        ErrorCase{"requiredEmptyText", R"({"id":"a","type":"long_text","required":true})", R"("")", none,
-                  "Add an answer to continue."},
-        ErrorCase{"optionalAbsent", R"({"id":"a","type":"short_text"})", "", none, ""},
-        ErrorCase{"requiredBooleanNo", R"({"id":"a","type":"boolean","required":true})", "false", none, ""},
-        ErrorCase{"requiredEmptyMulti", R"({"id":"a","type":"multi_choice","required":true})", "[]", none,
-                  "Add an answer to continue."},
+        ErrorCase{"requiredEmptyMulti", R"({"id":"a","type":"multi_choice","required":true})", "[]",
+                  noContext, "Add an answer to continue."},
         ErrorCase{"optionalNumberBadText",
                   R"({"id":"a","type":"number"})",
                   "null",
@@ -75,17 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "atBounds", R"({"id":"a","type":"number","min":5,"max":10})", "10", {u"10"_qs, false, false}, ""},
         ErrorCase{"tooFewFiles", R"({"id":"a","type":"attachment","minFiles":2,"maxFiles":3})", R"(["x"])",
-                  none, "Add at least 2 files to continue."},
-        ErrorCase{"oneFileNeededOptional", R"({"id":"a","type":"attachment","minFiles":1})", "[]", none,
+                  noContext, "Add at least 2 files to continue."},
+        ErrorCase{"oneFileNeededOptional", R"({"id":"a","type":"attachment","minFiles":1})", "[]", noContext,
                   "Add at least 1 file to continue."},
-        ErrorCase{"requiredFirst", R"({"id":"a","type":"attachment","required":true,"minFiles":1})", "", none,
-                  "Add an answer to continue."},
+        ErrorCase{"requiredFirst", R"({"id":"a","type":"attachment","required":true,"minFiles":1})", "",
+                  noContext, "Add an answer to continue."},
         ErrorCase{"uploadRunning", R"({"id":"a","type":"attachment","minFiles":1})", R"(["x"])", running,
                   "Wait for the upload to finish."},
         ErrorCase{"uploadFailedElsewhere", R"({"id":"a","type":"attachment"})", "[]", failed,
                   "Retry or remove the failed upload."},
         ErrorCase{"textIgnoresUploads", R"({"id":"a","type":"short_text"})", R"("x")", failed, ""},
-        ErrorCase{"unknownTypeRequired", R"({"id":"a","type":"rating","required":true})", "", none,
+        ErrorCase{"unknownTypeRequired", R"({"id":"a","type":"rating","required":true})", "", noContext,
                   "Add an answer to continue."}),
     [](const auto &p) { return std::string(p.param.name); });
 

@@ -345,9 +345,9 @@ TEST_P(Shaping, FlattensListReplies)
 }
 
 const auto conversations = [](MessageNetworkService &s) { return s.getConversations(); };
-const auto folders = [](MessageNetworkService &s) { return s.getConversationFolders(); };
-const auto history = [](MessageNetworkService &s) { return s.getMessages(u"c"_s); };
-const auto feed = [](MessageNetworkService &s) { return s.getTaskRunFeed(); };
+const auto foldersCall = [](MessageNetworkService &s) { return s.getConversationFolders(); };
+const auto historyCall = [](MessageNetworkService &s) { return s.getMessages(u"c"_s); };
+const auto feedCall = [](MessageNetworkService &s) { return s.getTaskRunFeed(); };
 const auto tasks = [](MessageNetworkService &s) { return s.getScheduledTasks(); };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,23 +361,23 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"statusCode":200,"data":[],"nextCursor":null})"},
         ShapeCase{"conversations without list", conversations, R"({"statusCode":200,"data":{"items":[1]}})",
                   R"({"statusCode":200,"data":{"items":[1]}})"},
-        ShapeCase{"folders", folders,
+        ShapeCase{"folders", foldersCall,
                   R"({"statusCode":200,"data":{"folders":[{"id":"f"}],"nextCursor":"z"}})",
                   R"({"statusCode":200,"data":[{"id":"f"}]})"},
         ShapeCase{
-            "history", history,
+            "history", historyCall,
             R"({"statusCode":200,"latestCursor":"L","data":{"timeline":[{"id":1},"x",2,{"id":2}],"nextCursor":"h2"}})",
             R"({"statusCode":200,"latestCursor":"L","data":[{"id":1},{"id":2}],"nextCursor":"h2"})"},
-        ShapeCase{"history without timeline", history, R"({"statusCode":200,"data":{}})",
+        ShapeCase{"history without timeline", historyCall, R"({"statusCode":200,"data":{}})",
                   R"({"statusCode":200,"data":[],"nextCursor":null})"},
-        ShapeCase{"history data not an object", history, R"({"statusCode":200,"data":[{"id":1}]})",
+        ShapeCase{"history data not an object", historyCall, R"({"statusCode":200,"data":[{"id":1}]})",
                   R"({"statusCode":200,"data":[{"id":1}]})"},
         ShapeCase{"tasks", tasks, R"({"statusCode":200,"data":{"tasks":[{"id":"t"}],"nextCursor":null}})",
                   R"({"statusCode":200,"data":[{"id":"t"}],"nextCursor":null})"},
-        ShapeCase{"run feed", feed,
+        ShapeCase{"run feed", feedCall,
                   R"({"statusCode":200,"data":{"runs":[],"nextCursor":"r","unreadCount":3}})",
                   R"({"statusCode":200,"data":[],"nextCursor":"r","unreadCount":3})"},
-        ShapeCase{"run feed without runs", feed, R"({"statusCode":200,"data":{"unreadCount":3}})",
+        ShapeCase{"run feed without runs", feedCall, R"({"statusCode":200,"data":{"unreadCount":3}})",
                   R"({"statusCode":200,"data":{"unreadCount":3}})"}),
     [](const auto &p) { return std::to_string(p.index); });
 
