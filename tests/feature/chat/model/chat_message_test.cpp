@@ -330,7 +330,6 @@ ChatDateTime at(const char *iso)
 }
 
 class ChatMessageField : public ::testing::TestWithParam<FieldCase> {};
-} // namespace
 
 // Each field set alone: its copy holds it, equality tells it from the row without it, the client's
 // form writes it (null when unset), and copies, moves and changed copies keep it.
@@ -423,3 +422,5 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"text":"Hello","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,"finishReason":null,"modelName":null})",
             R"({"text":"","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,"finishReason":null,"modelName":null})"},
         FieldCase{"documentVersion", "__v", [](ChatMessage &m) { m.documentVersion = 4; }, "4"}));
+
+} // namespace
