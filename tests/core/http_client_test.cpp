@@ -1,4 +1,5 @@
 #include "core/http/http_client.h"
+#include "core/http/http_interceptor.h"
 #include "dev_server_suite.h"
 #include "wait.h"
 
@@ -6,6 +7,8 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace osvara::core;
 using osvara::test::await;
@@ -173,6 +176,61 @@ TEST_F(HttpClientTest, ReplyBodiesAboveTheCapFail)
                       QStringLiteral("The server's reply is larger than the %1 bytes this request accepts")
                           .arg(c.cap > 0 ? c.cap : HttpClient::defaultMaxResponseBytes));
         }
+    }
+}
+
+// Holds each phase's handler, as an interceptor waiting on an answer (a token renewal) does.
+class HoldingInterceptor : public QueuedHttpInterceptor {
+public:
+    struct Held {
+        std::vector<RequestHandler> requests;
+        std::vector<ResponseHandler> responses;
+        std::vector<ErrorHandler> errors;
+    };
+    explicit HoldingInterceptor(Held &held) : _held(held) {}
+
+protected:
+    void handleRequest(HttpRequest, RequestHandler handler) override { _held.requests.push_back(handler); }
+    void handleResponse(HttpResponse, ResponseHandler handler) override
+    {
+        _held.responses.push_back(handler);
+    }
+    void handleError(HttpError, ErrorHandler handler) override { _held.errors.push_back(handler); }
+
+private:
+    Held &_held;
+};
+
+TEST(QueuedHttpInterceptor, AnAnswerAfterReleaseNeitherPassesOnNorStartsTheNextItem)
+{
+    for (const bool releasedFirst : {false, true}) {
+        SCOPED_TRACE(releasedFirst ? "released before the answers" : "answered while alive");
+        HoldingInterceptor::Held held;
+        int passedOn = 0;
+        RequestHandler toRequest{[&](HttpRequest) { ++passedOn; }, [&](HttpResponse) { ++passedOn; },
+                                 [&](HttpError) { ++passedOn; }};
+        ResponseHandler toResponse{[&](HttpResponse) { ++passedOn; }, [&](HttpError) { ++passedOn; }};
+        ErrorHandler toError{[&](HttpError) { ++passedOn; }, [&](HttpResponse) { ++passedOn; }};
+        auto interceptor = std::make_unique<HoldingInterceptor>(held);
+        for (int i = 0; i < 2; ++i) {
+            interceptor->onRequest(HttpRequest{}, toRequest);
+            interceptor->onResponse(HttpResponse{}, toResponse);
+            interceptor->onError(HttpError{}, toError);
+        }
+        // One item a phase runs; the second waits for the first's handler.
+        ASSERT_EQ(held.requests.size(), 1u);
+        ASSERT_EQ(held.responses.size(), 1u);
+        ASSERT_EQ(held.errors.size(), 1u);
+        if (releasedFirst)
+            interceptor.reset();
+        held.requests.front().next(HttpRequest{});
+        held.responses.front().reject(HttpError{});
+        held.errors.front().resolve(HttpResponse{});
+        EXPECT_EQ(passedOn, releasedFirst ? 0 : 3);
+        const std::size_t started = releasedFirst ? 1u : 2u;
+        EXPECT_EQ(held.requests.size(), started);
+        EXPECT_EQ(held.responses.size(), started);
+        EXPECT_EQ(held.errors.size(), started);
     }
 }
 

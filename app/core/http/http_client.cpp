@@ -420,22 +420,31 @@ void QueuedHttpInterceptor::enqueue(Lane &lane, std::function<void(std::function
         start();
 }
 
+namespace {
+
+// Frees the lane, then hands the item on; an answer arriving once the interceptor is gone does
+// neither, so it touches no released lane and starts nothing.
+template <typename Item>
+std::function<void(Item)> passOn(std::weak_ptr<const int> life, std::function<void()> done,
+                                 std::function<void(Item)> to)
+{
+    return [life = std::move(life), done = std::move(done), to = std::move(to)](Item item) {
+        if (life.expired())
+            return;
+        done();
+        to(std::move(item));
+    };
+}
+
+} // namespace
+
 void QueuedHttpInterceptor::onRequest(HttpRequest request, RequestHandler handler)
 {
     enqueue(_requests, [this, request = std::move(request), handler](std::function<void()> done) mutable {
         RequestHandler wrapped;
-        wrapped.next = [handler, done](HttpRequest r) {
-            done();
-            handler.next(std::move(r));
-        };
-        wrapped.resolve = [handler, done](HttpResponse r) {
-            done();
-            handler.resolve(std::move(r));
-        };
-        wrapped.reject = [handler, done](HttpError e) {
-            done();
-            handler.reject(std::move(e));
-        };
+        wrapped.next = passOn(_life, done, handler.next);
+        wrapped.resolve = passOn(_life, done, handler.resolve);
+        wrapped.reject = passOn(_life, done, handler.reject);
         handleRequest(std::move(request), std::move(wrapped));
     });
 }
@@ -444,14 +453,8 @@ void QueuedHttpInterceptor::onResponse(HttpResponse response, ResponseHandler ha
 {
     enqueue(_responses, [this, response = std::move(response), handler](std::function<void()> done) mutable {
         ResponseHandler wrapped;
-        wrapped.next = [handler, done](HttpResponse r) {
-            done();
-            handler.next(std::move(r));
-        };
-        wrapped.reject = [handler, done](HttpError e) {
-            done();
-            handler.reject(std::move(e));
-        };
+        wrapped.next = passOn(_life, done, handler.next);
+        wrapped.reject = passOn(_life, done, handler.reject);
         handleResponse(std::move(response), std::move(wrapped));
     });
 }
@@ -460,14 +463,8 @@ void QueuedHttpInterceptor::onError(HttpError error, ErrorHandler handler)
 {
     enqueue(_errors, [this, error = std::move(error), handler](std::function<void()> done) mutable {
         ErrorHandler wrapped;
-        wrapped.next = [handler, done](HttpError e) {
-            done();
-            handler.next(std::move(e));
-        };
-        wrapped.resolve = [handler, done](HttpResponse r) {
-            done();
-            handler.resolve(std::move(r));
-        };
+        wrapped.next = passOn(_life, done, handler.next);
+        wrapped.resolve = passOn(_life, done, handler.resolve);
         handleError(std::move(error), std::move(wrapped));
     });
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace osvara::core {
 
@@ -39,7 +40,8 @@ public:
 };
 
 // An interceptor that lets one request, one response and one error at a time through each of its
-// phases; the next item of a phase starts when the previous one called its handler.
+// phases; the next item of a phase starts when the previous one called its handler. A handler called
+// after the interceptor is destroyed does nothing.
 class QueuedHttpInterceptor : public HttpInterceptor {
 public:
     void onRequest(HttpRequest request, RequestHandler handler) final;
@@ -64,6 +66,8 @@ private:
     };
     void enqueue(Lane &lane, std::function<void(std::function<void()> done)> work);
     Lane _requests, _responses, _errors;
+    // Expires with the interceptor: handlers still held by a pending answer check it first.
+    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
 } // namespace osvara::core

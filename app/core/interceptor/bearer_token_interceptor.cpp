@@ -126,7 +126,7 @@ void BearerTokenInterceptor::handleError(HttpError error, core::ErrorHandler han
         return;
     }
     QentAuth::refreshAccessToken(error.request.baseUrl)
-        .onFinished(nullptr, [this, error, handler](const std::optional<QString> &renewed) {
+        .onFinished(nullptr, [error, handler](const std::optional<QString> &renewed) {
             const QString token = renewed.value_or(QString()).trimmed();
             if (token.isEmpty()) {
                 handler.next(friendlyAuthError(error));

@@ -24,7 +24,7 @@ protected:
     void handleError(core::HttpError error, core::ErrorHandler handler) override;
 
 private:
-    void repeat(core::HttpError first, const QString &token, core::ErrorHandler handler);
+    static void repeat(core::HttpError first, const QString &token, core::ErrorHandler handler);
     core::QentLogger _log;
 };
 
