@@ -51,10 +51,13 @@ osvara_check_install_tree() {
         [[ -s "$prefix/$file" ]] || { echo "the install lacks $file" >&2; failed=1; }
     done
     [[ -x "$prefix/bin/osvara" ]] || { echo "bin/osvara is not executable" >&2; failed=1; }
-    if ldd "$prefix/bin/osvara" | grep -q "not found"; then
-        ldd "$prefix/bin/osvara" | grep "not found" >&2
+    # Read once: under pipefail, grep -q leaving early would fail the loader's write with SIGPIPE.
+    local loaded
+    loaded="$(ldd "$prefix/bin/osvara")" || { echo "ldd bin/osvara failed" >&2; failed=1; }
+    if grep -q "not found" <<<"$loaded"; then
+        grep "not found" <<<"$loaded" >&2
         failed=1
-    elif ! ldd "$prefix/bin/osvara" | grep -q "libosvara-app.so => $prefix/bin/../lib/osvara/libosvara-app.so"; then
+    elif ! grep -qF "libosvara-app.so => $prefix/bin/../lib/osvara/libosvara-app.so" <<<"$loaded"; then
         echo "bin/osvara does not load the installed libosvara-app.so" >&2
         failed=1
     fi
