@@ -3,10 +3,10 @@
 // std::optional<QString>. For a row's many optional texts, most of them absent: an absent one costs
 // a pointer, and rows that repeat a text (a pooled one) share its node. Reads are const; a write
 // replaces the whole value.
-#include <QAtomicInt>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
 #include <optional>
-#include <utility>
 
 namespace osvara::chat {
 
@@ -16,35 +16,14 @@ public:
 
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept {}
-    OptionalText(const QString &text) : _node(new Node{QAtomicInt(1), text}) {}
-    OptionalText(QString &&text) : _node(new Node{QAtomicInt(1), std::move(text)}) {}
-    OptionalText(const std::optional<QString> &text) : _node(text ? new Node{QAtomicInt(1), *text} : nullptr)
-    {}
-    OptionalText(std::optional<QString> &&text)
-        : _node(text ? new Node{QAtomicInt(1), std::move(*text)} : nullptr)
-    {}
+    OptionalText(const QString &text) : _node(new Node(text)) {}
+    OptionalText(QString &&text) : _node(new Node(std::move(text))) {}
+    OptionalText(const std::optional<QString> &text) : _node(text ? new Node(*text) : nullptr) {}
+    OptionalText(std::optional<QString> &&text) : _node(text ? new Node(std::move(*text)) : nullptr) {}
 
-    OptionalText(const OptionalText &other) noexcept : _node(other._node)
-    {
-        if (_node)
-            _node->ref.ref();
-    }
-    OptionalText(OptionalText &&other) noexcept : _node(std::exchange(other._node, nullptr)) {}
-    OptionalText &operator=(const OptionalText &other) noexcept
-    {
-        OptionalText(other).swap(*this);
-        return *this;
-    }
-    OptionalText &operator=(OptionalText &&other) noexcept
-    {
-        OptionalText(std::move(other)).swap(*this);
-        return *this;
-    }
-    ~OptionalText() { release(); }
+    void swap(OptionalText &other) noexcept { _node.swap(other._node); }
 
-    void swap(OptionalText &other) noexcept { std::swap(_node, other._node); }
-
-    bool has_value() const noexcept { return _node != nullptr; }
+    bool has_value() const noexcept { return bool(_node); }
     explicit operator bool() const noexcept { return has_value(); }
 
     const QString &operator*() const noexcept { return _node->text; }
@@ -98,19 +77,12 @@ public:
     }
 
 private:
-    struct Node {
-        QAtomicInt ref;
+    struct Node : QSharedData {
+        explicit Node(QString value) : text(std::move(value)) {}
         QString text;
     };
 
-    void release() noexcept
-    {
-        if (_node && !_node->ref.deref())
-            delete _node;
-        _node = nullptr;
-    }
-
-    Node *_node = nullptr;
+    QExplicitlySharedDataPointer<const Node> _node;
 };
 
 } // namespace osvara::chat
