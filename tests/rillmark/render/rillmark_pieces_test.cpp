@@ -390,16 +390,29 @@ TEST_P(RillmarkGrowingPiece, IsPlacedAloneAgainByEveryColumnAboveIt)
     std::vector<std::unique_ptr<QSignalSpy>> placed;
     for (rillmark::BlockColumn *column : columns)
         placed.push_back(std::make_unique<QSignalSpy>(column, &rillmark::BlockColumn::positioningComplete));
+    // What the first part left to place is placed first; then each chunk is placed in a frame of its
+    // own, so a polish sees one chunk's growth whatever the machine's load.
+    ASSERT_FALSE(window().grabWindow().isNull());
+    bool grown = false;
     const qsizetype at = text.size() * 3 / 4;
-    stream(text, at, std::min<qsizetype>(at + 160, text.size()));
-    ASSERT_TRUE(osvara::test::waitFor([&placed] { return placed.front()->count() > 0; }))
-        << "the growing piece's column was not placed again";
-    for (qsizetype k = 0; k < columns.size(); ++k) {
-        if (placed[size_t(k)]->count() > 0) {
-            // The growing piece, the one cut before it and one cut meanwhile at most.
-            EXPECT_LE(columns[k]->lastPolishReach(), 3) << "column " << k << " above the piece";
+    const qsizetype end = std::min<qsizetype>(at + 160, text.size());
+    for (qsizetype i = at; i < end; i += 20) {
+        for (auto &spy : placed)
+            spy->clear();
+        document()->append(text.mid(i, std::min<qsizetype>(20, end - i)));
+        document()->flush();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window().grabWindow().isNull());
+        grown = grown || placed.front()->count() > 0;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            if (placed[size_t(k)]->count() > 0) {
+                // The growing piece, the one cut before it and one cut by this chunk at most.
+                EXPECT_LE(columns[k]->lastPolishReach(), 3)
+                    << "column " << k << " above the piece, chunk at " << i;
+            }
         }
     }
+    EXPECT_TRUE(grown) << "the growing piece's column was not placed again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RillmarkGrowingPiece,
