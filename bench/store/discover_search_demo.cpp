@@ -273,11 +273,21 @@ int main(int argc, char **argv)
     };
     // A change may set off frames after its own (a view's content size settles in an animation
     // tick); the next step waits until they are drawn and nothing has asked for a frame for a
-    // while, as a key typed at a person's pace finds the render thread idle.
+    // while, as a key typed at a person's pace finds the render thread idle. A page that keeps
+    // asking for frames gets the next step after half a second.
     QTimer settle;
     settle.setSingleShot(true);
     settle.setInterval(20);
     QObject::connect(&settle, &QTimer::timeout, window, startNext);
+    QElapsedTimer settling;
+    const auto keepSettling = [&] {
+        if (!settle.isActive()) {
+            settling.start();
+            settle.start();
+        } else if (settling.elapsed() < 500) {
+            settle.start();
+        }
+    };
     const auto onFrame = [&](const FrameTimes &frame) {
         if (warmFrames > 0) {
             --warmFrames;
@@ -292,13 +302,13 @@ int main(int argc, char **argv)
             finishStep(frame);
         }
         if (!scheduled)
-            settle.start();
+            keepSettling();
     };
     UpdateRequestWatch updateWatch([&] {
         if (pending && !times.updateRequest)
             times.updateRequest = monotonicNanoseconds();
         if (settle.isActive())
-            settle.start();
+            keepSettling();
     });
     window->installEventFilter(&updateWatch);
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
