@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -20,8 +21,10 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_StorePlugin)
@@ -65,6 +68,42 @@ double monotonicSeconds()
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
+
+qint64 monotonicNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// When a step's change, its update request and its polish happened, on the GUI thread.
+struct StepTimes {
+    qint64 start = 0, changed = 0, updateRequest = 0, polished = 0;
+};
+
+// When a frame synchronised, rendered and swapped, on the render thread, and the last step
+// applied before its synchronisation (-1 when it was not synchronised after any).
+struct FrameTimes {
+    qint64 step = -1;
+    qint64 syncStart = 0, syncEnd = 0, rendered = 0, swapped = 0;
+};
+
+// Notes when the window's update request arrives (the platform delays it a few milliseconds).
+class UpdateRequestWatch : public QObject {
+public:
+    explicit UpdateRequestWatch(std::function<void()> seen) : _seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            _seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _seen;
+};
 
 struct FrameFigures {
     double median = 0, worst = 0;
@@ -166,33 +205,46 @@ int main(int argc, char **argv)
     bool scheduled = false;
     // The first frames show the home; the steps start once it is up.
     int warmFrames = 3;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (warmFrames > 0) {
-            --warmFrames;
-            window->update();
-            return;
+    const bool trace = qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE");
+
+    // A step ends with the swap of the first frame synchronised after its change, never with an
+    // earlier frame still under way when it started: the render thread tags each frame with the
+    // last step the GUI thread had applied when that frame was synchronised.
+    std::atomic<qint64> applied{-1};
+    qint64 syncedStep = -1; // render thread only
+    StepTimes times;        // GUI thread only
+    qint64 earlierFrames = 0;
+    const auto finishStep = [&](const FrameTimes &frame) {
+        const qint64 arrived = monotonicNanoseconds();
+        frames << clock.nsecsElapsed();
+        cpu << threadCpuNanoseconds() - cpuStart;
+        drawCpu << drawingCpuNanoseconds() - drawCpuStart;
+        if (trace) {
+            const auto ms = [](qint64 from, qint64 to) { return from && to ? (to - from) / 1e6 : -1.0; };
+            std::fprintf(
+                stderr,
+                "%s %lld %.2f ms, ui cpu %.2f ms, drawing cpu %.2f ms; change %.2f, update wait %.2f, "
+                "polish %.2f, sync wait %.2f, sync %.2f, render %.2f, swap %.2f, delivery %.2f ms; "
+                "earlier frames %lld; %.3f to %.3f s (monotonic)\n",
+                next <= idleSteps ? "unchanged" : "step",
+                static_cast<long long>(next <= idleSteps ? next - 1 : next - 1 - idleSteps),
+                frames.last() / 1e6, cpu.last() / 1e6, drawCpu.last() / 1e6, ms(times.start, times.changed),
+                ms(times.changed, times.updateRequest), ms(times.updateRequest, times.polished),
+                ms(times.polished, frame.syncStart), ms(frame.syncStart, frame.syncEnd),
+                ms(frame.syncEnd, frame.rendered), ms(frame.rendered, frame.swapped),
+                ms(frame.swapped, arrived), static_cast<long long>(earlierFrames), stepStart,
+                monotonicSeconds());
         }
-        if (pending) {
-            frames << clock.nsecsElapsed();
-            cpu << threadCpuNanoseconds() - cpuStart;
-            drawCpu << drawingCpuNanoseconds() - drawCpuStart;
-            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-                std::fprintf(
-                    stderr,
-                    "%s %lld %.2f ms, ui cpu %.2f ms, drawing cpu %.2f ms, %.3f to %.3f s (monotonic)\n",
-                    next <= idleSteps ? "unchanged" : "step",
-                    static_cast<long long>(next <= idleSteps ? next - 1 : next - 1 - idleSteps),
-                    frames.last() / 1e6, cpu.last() / 1e6, drawCpu.last() / 1e6, stepStart,
-                    monotonicSeconds());
-            pending = false;
-            scheduled = false;
-            if (next == mailStep)
-                shoot(u"discover-search-mail.png"_s);
-        }
+        pending = false;
+        scheduled = false;
+        if (next == mailStep)
+            shoot(u"discover-search-mail.png"_s);
+    };
+    const auto startNext = [&] {
         if (scheduled)
             return;
         if (next >= steps.size()) {
-            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+            if (trace)
                 std::fprintf(stderr, "steps end at %.3f s (monotonic)\n", monotonicSeconds());
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
             return;
@@ -200,20 +252,96 @@ int main(int argc, char **argv)
         scheduled = true;
         if (next == idleSteps) {
             shoot(u"discover-home.png"_s);
-            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+            if (trace)
                 std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
         }
         // The next step runs at the start of the following event loop turn, like a key press.
         QTimer::singleShot(0, window, [&] {
             drawCpuStart = drawingCpuNanoseconds();
+            times = {};
+            earlierFrames = 0;
             clock.start();
             cpuStart = threadCpuNanoseconds();
             stepStart = monotonicSeconds();
+            times.start = monotonicNanoseconds();
             pending = true;
-            steps.at(next++)();
+            steps.at(next)();
             window->update();
+            times.changed = monotonicNanoseconds();
+            applied.store(next++);
         });
+    };
+    // A change may set off frames after its own (a view's content size settles in an animation
+    // tick); the next step waits until they are drawn and nothing has asked for a frame for a
+    // while, as a key typed at a person's pace finds the render thread idle. A page that keeps
+    // asking for frames gets the next step after half a second.
+    QTimer settle;
+    settle.setSingleShot(true);
+    settle.setInterval(20);
+    QObject::connect(&settle, &QTimer::timeout, window, startNext);
+    QElapsedTimer settling;
+    const auto keepSettling = [&] {
+        if (!settle.isActive()) {
+            settling.start();
+            settle.start();
+        } else if (settling.elapsed() < 500) {
+            settle.start();
+        }
+    };
+    const auto onFrame = [&](const FrameTimes &frame) {
+        if (warmFrames > 0) {
+            --warmFrames;
+            window->update();
+            return;
+        }
+        if (pending) {
+            if (frame.step < next - 1) {
+                ++earlierFrames;
+                return;
+            }
+            finishStep(frame);
+        }
+        if (!scheduled)
+            keepSettling();
+    };
+    UpdateRequestWatch updateWatch([&] {
+        if (pending && !times.updateRequest)
+            times.updateRequest = monotonicNanoseconds();
+        if (settle.isActive())
+            keepSettling();
     });
+    window->installEventFilter(&updateWatch);
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        if (pending && !times.polished)
+            times.polished = monotonicNanoseconds();
+    });
+    FrameTimes rendering; // render thread only
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            rendering = {};
+            rendering.syncStart = monotonicNanoseconds();
+            // The GUI thread is blocked while the frame synchronises.
+            syncedStep = applied.load();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [&] { rendering.syncEnd = monotonicNanoseconds(); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterRendering, window, [&] { rendering.rendered = monotonicNanoseconds(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            FrameTimes frame = rendering;
+            frame.step = syncedStep;
+            frame.swapped = monotonicNanoseconds();
+            rendering = {};
+            QMetaObject::invokeMethod(
+                window, [&onFrame, frame] { onFrame(frame); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     window->update();
     app.exec();
 

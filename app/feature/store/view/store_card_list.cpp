@@ -70,6 +70,11 @@ void StoreCardList::setCards(const QList<StoreCardRef> &next)
             emit countChanged();
         return;
     }
+    if (dropAndInsertInOrder(next)) {
+        if (before != _cards.size())
+            emit countChanged();
+        return;
+    }
     for (int i = 0; i < next.size(); ++i) {
         const StoreCardRef &card = next.at(i);
         int at = -1;
@@ -102,6 +107,59 @@ void StoreCardList::setCards(const QList<StoreCardRef> &next)
     }
     if (before != _cards.size())
         emit countChanged();
+}
+
+bool StoreCardList::dropAndInsertInOrder(const QList<StoreCardRef> &next)
+{
+    QHash<QString, qsizetype> wanted;
+    wanted.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i)
+        wanted.insert(next.at(i)->key, i);
+    if (wanted.size() != next.size())
+        return false;
+    qsizetype last = -1;
+    for (const StoreCardRef &card : std::as_const(_cards)) {
+        const auto at = wanted.constFind(card->key);
+        if (at == wanted.constEnd())
+            continue;
+        if (*at <= last)
+            return false;
+        last = *at;
+    }
+    // From the end, so that the rows before a run keep their positions.
+    for (qsizetype i = _cards.size() - 1; i >= 0;) {
+        if (wanted.contains(_cards.at(i)->key)) {
+            --i;
+            continue;
+        }
+        qsizetype first = i;
+        while (first > 0 && !wanted.contains(_cards.at(first - 1)->key))
+            --first;
+        beginRemoveRows({}, int(first), int(i));
+        _cards.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+    // What is left is what stays, in the new order: every other card arrives before the next kept one.
+    for (qsizetype i = 0; i < next.size();) {
+        if (i < _cards.size() && _cards.at(i)->key == next.at(i)->key) {
+            if (!sameCard(_cards.at(i), next.at(i))) {
+                _cards[i] = next.at(i);
+                emit dataChanged(index(int(i)), index(int(i)));
+            }
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < next.size() && (i >= _cards.size() || next.at(end)->key != _cards.at(i)->key))
+            ++end;
+        beginInsertRows({}, int(i), int(end) - 1);
+        for (qsizetype j = i; j < end; ++j)
+            _cards.insert(j, next.at(j));
+        endInsertRows();
+        i = end;
+    }
+    return true;
 }
 
 void StoreCardList::rewriteInPlace(const QList<StoreCardRef> &next)

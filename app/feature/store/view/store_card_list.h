@@ -30,9 +30,10 @@ public:
     // Rows inserted plus rows removed above which a change rewrites the rows in place.
     static constexpr qsizetype rewriteAbove = 64;
 
-    // Cards of a key already shown change in place or move; others are inserted or removed. A
-    // change of more than rewriteAbove rows, or of more rows than it keeps, puts each card at its
-    // position in place (one data change) and inserts or removes only the tail.
+    // Cards of a key already shown change in place, or move when the change reorders them; others
+    // are inserted or removed, in runs. A change of more than rewriteAbove rows, or of more rows
+    // than it keeps, puts each card at its position in place (one data change) and inserts or
+    // removes only the tail.
     void setCards(const QList<StoreCard> &cards);
     // The same for cards made once: a card shared with the list before is the same card.
     void setCards(const QList<StoreCardRef> &cards);
@@ -45,6 +46,9 @@ signals:
 
 private:
     void rewriteInPlace(const QList<StoreCardRef> &next);
+    // When the rows kept stay in their order, drops the others and inserts the new ones in runs,
+    // instead of moving each kept row past a dropped one; false (nothing changed) otherwise.
+    bool dropAndInsertInOrder(const QList<StoreCardRef> &next);
 
     QList<StoreCardRef> _cards;
     bool _keepsRowsInPlace = false;

@@ -1131,6 +1131,61 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyRewriteTheRowsInPlace)
     }
 }
 
+TEST(StoreCards, RowsDroppedOrAddedAmongKeptOnesComeAndGoInRunsWithoutMovingTheOthers)
+{
+    const auto keysOf = [](const QList<StoreCard> &cards) {
+        QStringList keys;
+        for (const StoreCard &card : cards)
+            keys << card.key;
+        return keys;
+    };
+    const auto without = [](QList<StoreCard> cards, const QList<int> &rows) {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            cards.removeAt(rows.at(i));
+        return cards;
+    };
+    const QList<StoreCard> all = cardsOfKeys(0, 40);
+    struct Case {
+        const char *name;
+        QList<StoreCard> before, after;
+        int removeRuns, removed, insertRuns, inserted;
+    };
+    QList<StoreCard> grown = without(all, {3, 4, 20});
+    for (const StoreCard &card : cardsOfKeys(100, 102))
+        grown.insert(10 + card.key.mid(1).toInt() - 100, card);
+    grown.append(cardsOfKeys(200, 201));
+    const std::vector<Case> cases{
+        // A letter typed: rows drop out of the results, the rest stay where they were.
+        {"one dropped near the top", all, without(all, {1}), 1, 1, 0, 0},
+        {"runs dropped", all, without(all, {2, 3, 4, 30, 31}), 2, 5, 0, 0},
+        // A letter erased: rows come back between the kept ones.
+        {"runs back", without(all, {2, 3, 4, 30, 31}), all, 0, 0, 2, 5},
+        {"dropped and new together", all, grown, 2, 3, 2, 3},
+    };
+    for (const Case &c : cases) {
+        StoreCardList list;
+        list.setCards(c.before);
+        QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        list.setCards(c.after);
+        EXPECT_EQ(keysOf(list.cards()), keysOf(c.after)) << c.name;
+        EXPECT_TRUE(moves.isEmpty()) << c.name;
+        EXPECT_TRUE(resets.isEmpty()) << c.name;
+        int removed = 0;
+        for (const QList<QVariant> &remove : std::as_const(removes))
+            removed += remove.at(2).toInt() - remove.at(1).toInt() + 1;
+        int inserted = 0;
+        for (const QList<QVariant> &insert : std::as_const(inserts))
+            inserted += insert.at(2).toInt() - insert.at(1).toInt() + 1;
+        EXPECT_EQ(removes.size(), c.removeRuns) << c.name;
+        EXPECT_EQ(removed, c.removed) << c.name;
+        EXPECT_EQ(inserts.size(), c.insertRuns) << c.name;
+        EXPECT_EQ(inserted, c.inserted) << c.name;
+    }
+}
+
 TEST(StoreCards, SharedCardsChangeOnlyWhereTheirValueDoes)
 {
     QList<StoreCardRef> made;
