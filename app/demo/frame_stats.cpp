@@ -56,6 +56,48 @@ FrameSummary summarizeFrames(const std::vector<FrameSample> &samples)
     return out;
 }
 
+ChunkTenths chunkCpuTenths(const std::vector<double> &cpuAtFeed)
+{
+    ChunkTenths out;
+    if (cpuAtFeed.size() < 2)
+        return out;
+    std::vector<double> perChunk;
+    perChunk.reserve(cpuAtFeed.size() - 1);
+    for (size_t i = 1; i < cpuAtFeed.size(); ++i)
+        perChunk.push_back(cpuAtFeed[i] - cpuAtFeed[i - 1]);
+    out.chunks = int(perChunk.size());
+    const auto tenth = std::max<std::ptrdiff_t>(1, std::ptrdiff_t(perChunk.size()) / 10);
+    const auto mean = [](const std::vector<double> &values) {
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        return values.empty() ? 0.0 : sum / double(values.size());
+    };
+    const auto begin = perChunk.begin();
+    const std::vector<double> first(begin + std::min<std::ptrdiff_t>(1, std::ptrdiff_t(perChunk.size()) - 1),
+                                    begin +
+                                        std::min<std::ptrdiff_t>(tenth + 1, std::ptrdiff_t(perChunk.size())));
+    const std::vector<double> last(perChunk.end() - tenth, perChunk.end());
+    out.first = distribution(first);
+    out.last = distribution(last);
+    out.firstMean = mean(first);
+    out.lastMean = mean(last);
+    return out;
+}
+
+QString formatChunkTenths(const ChunkTenths &t)
+{
+    return u"  UI thread CPU per chunk (its own clock, feed to feed, %1 chunks): first tenth median %2 ms, "
+           u"mean "
+           "%3 ms; last tenth median %4 ms, mean %5 ms; last over first: medians %6, means %7"_s.arg(t.chunks)
+               .arg(t.first.median, 0, 'f', 2)
+               .arg(t.firstMean, 0, 'f', 2)
+               .arg(t.last.median, 0, 'f', 2)
+               .arg(t.lastMean, 0, 'f', 2)
+               .arg(t.medianRatio(), 0, 'f', 2)
+               .arg(t.meanRatio(), 0, 'f', 2);
+}
+
 QString formatMs(double v)
 {
     return QString::number(v, 'f', 2) + u" ms"_s;

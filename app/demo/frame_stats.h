@@ -46,6 +46,24 @@ QString formatMs(double v);
 
 FrameSummary summarizeFrames(const std::vector<FrameSample> &samples);
 
+// The UI thread's CPU time per chunk over the first and the last tenth of the chunks. A chunk's time is
+// the thread's own CPU clock from its feed to the next feed: its update and every frame and event
+// until then, without the time other processes took from the thread. The first chunk, which makes the
+// view's first blocks, is left out of the first tenth, as the first frame is from the frame counts.
+struct ChunkTenths {
+    int chunks = 0;
+    Distribution first;
+    Distribution last;
+    double firstMean = 0;
+    double lastMean = 0;
+    double medianRatio() const { return first.median > 0 ? last.median / first.median : 0; }
+    double meanRatio() const { return firstMean > 0 ? lastMean / firstMean : 0; }
+};
+
+// cpuAtFeed: the UI thread's CPU clock (ms) at each chunk's feed, then at the feed that ends the stream.
+ChunkTenths chunkCpuTenths(const std::vector<double> &cpuAtFeed);
+QString formatChunkTenths(const ChunkTenths &tenths);
+
 // One summary as printed lines, under a title.
 QString formatSummary(const QString &title, const FrameSummary &summary);
 

@@ -1,5 +1,6 @@
 #include "demo/markdown_stream_demo.h"
 
+#include "core/async/thread_cpu_time.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "render/rillmark_document.h"
 #include "samples/sample_text.h"
@@ -102,6 +103,7 @@ void MarkdownStreamDemo::start()
 
 void MarkdownStreamDemo::feed()
 {
+    _cpuAtFeed.push_back(core::threadCpuMs());
     QElapsedTimer work;
     work.start();
     if (_fed < _answer.size()) {
@@ -133,6 +135,7 @@ QString MarkdownStreamDemo::report() const
                  .arg(_controller ? _controller->document()->count() : 0)
                  .arg(_clock.rendersOnUiThread() ? u"the UI thread"_s : u"its own thread"_s);
     lines << formatSummary(u"Frames"_s, summarizeFrames(_clock.samples()));
+    lines << formatChunkTenths(chunkCpuTenths(_cpuAtFeed));
     const Distribution update = distribution(_updateMs);
     lines << u"  our update per chunk (text, cleaning, parse, block model, delegates): median %1 ms, p95 %2 "
              u"ms, "

@@ -50,6 +50,8 @@ public:
     const std::vector<FrameSample> &samples() const { return _clock.samples(); }
     // Time spent in our own update per chunk: setting the text and applying it to the view.
     const std::vector<double> &updateMs() const { return _updateMs; }
+    // The UI thread's CPU clock at each feed, the one that ends the stream included.
+    const std::vector<double> &cpuAtFeed() const { return _cpuAtFeed; }
 
 signals:
     void done();
@@ -65,6 +67,7 @@ private:
     qsizetype _fed = 0;
     bool _finished = false;
     std::vector<double> _updateMs;
+    std::vector<double> _cpuAtFeed;
     double _frameUpdateMs = 0; // our update since the last frame
     QStringList _frameRows;    // rows made or changed since the last frame
     UiThreadFrameClock _clock;

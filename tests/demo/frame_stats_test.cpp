@@ -87,4 +87,58 @@ TEST(FrameSummary, NoFramesGiveZeroesAndThePrintedLinesSayIt)
     EXPECT_TRUE(text.contains(u"first 10 % of the answer: median 0.00 ms"_s)) << qPrintable(text);
 }
 
+// A chunk's CPU time runs from its feed to the next one; the first chunk is left out of the first
+// tenth, and the tenths are of the chunks, whatever the frames did.
+struct ChunkTenthsCase {
+    const char *name;
+    std::vector<double> perChunk; // CPU from each feed to the next
+    int chunks;
+    double firstMedian, firstMean, lastMedian, lastMean;
+};
+
+class ChunkCpuTenths : public ::testing::TestWithParam<ChunkTenthsCase> {};
+
+TEST_P(ChunkCpuTenths, ReadTheClockFromFeedToFeed)
+{
+    const ChunkTenthsCase &c = GetParam();
+    // The clock at each feed: a thread that had run 1,000 ms before the stream began.
+    std::vector<double> clock{1000};
+    for (double v : c.perChunk)
+        clock.push_back(clock.back() + v);
+    const ChunkTenths t = chunkCpuTenths(c.perChunk.empty() ? std::vector<double>{} : clock);
+    EXPECT_EQ(t.chunks, c.chunks);
+    EXPECT_NEAR(t.first.median, c.firstMedian, 1e-9);
+    EXPECT_NEAR(t.firstMean, c.firstMean, 1e-9);
+    EXPECT_NEAR(t.last.median, c.lastMedian, 1e-9);
+    EXPECT_NEAR(t.lastMean, c.lastMean, 1e-9);
+}
+
+std::vector<double> growingChunks()
+{
+    // 100 chunks: the first 40 ms, then 2 ms up to the tenth, 4 ms between, 3 ms in the last tenth
+    // with one of 13 ms.
+    std::vector<double> out{40};
+    for (int i = 1; i < 100; ++i)
+        out.push_back(i <= 10 ? 2.0 : i < 90 ? 4.0 : 3.0);
+    out[95] = 13;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ChunkCpuTenths,
+                         ::testing::Values(ChunkTenthsCase{"none", {}, 0, 0, 0, 0, 0},
+                                           ChunkTenthsCase{"one", {5}, 1, 5, 5, 5, 5},
+                                           ChunkTenthsCase{"two", {9, 5}, 2, 5, 5, 5, 5},
+                                           ChunkTenthsCase{"growing", growingChunks(), 100, 2, 2, 3, 4}),
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(ChunkCpuTenths, ThePrintedLineGivesBothRatios)
+{
+    std::vector<double> clock{0};
+    for (double v : growingChunks())
+        clock.push_back(clock.back() + v);
+    const QString text = formatChunkTenths(chunkCpuTenths(clock));
+    EXPECT_TRUE(text.contains(u"100 chunks"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"last over first: medians 1.50, means 2.00"_s)) << qPrintable(text);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "wait.h"
 
 #include <QQuickItem>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using osvara::demo::MarkdownStreamDemo;
@@ -35,6 +36,9 @@ TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsIts
     // Every chunk was fed, then the end of the stream; the view holds the settled answer.
     const qsizetype chunks = (kAnswer.size() + 23) / 24;
     EXPECT_EQ(qsizetype(demo.updateMs().size()), chunks + 1);
+    // The UI thread's clock read at every feed, in order: each chunk's CPU time runs to the next.
+    ASSERT_EQ(qsizetype(demo.cpuAtFeed().size()), chunks + 1);
+    EXPECT_TRUE(std::is_sorted(demo.cpuAtFeed().begin(), demo.cpuAtFeed().end()));
     EXPECT_FALSE(content->property("isStreaming").toBool());
     EXPECT_EQ(content->property("text").toString(), kAnswer);
     EXPECT_EQ(controller->document()->text(), kAnswer);
@@ -50,6 +54,9 @@ TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsIts
         u"markdown-stream: %1 characters, 24 per chunk, 200 chunks per second"_s.arg(kAnswer.size())))
         << qPrintable(report);
     EXPECT_TRUE(report.contains(u"last 10 % of the answer: median"_s)) << qPrintable(report);
+    EXPECT_TRUE(
+        report.contains(u"UI thread CPU per chunk (its own clock, feed to feed, %1 chunks)"_s.arg(chunks)))
+        << qPrintable(report);
 }
 
 } // namespace

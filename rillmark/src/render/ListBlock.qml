@@ -42,6 +42,8 @@ BlockColumn {
         // The document's model of the items: a growing list updates its last item and makes its new
         // ones, and neither visits the items made before.
         model: list.itemsModel
+        // A long list's items past the first 64 stand in columns of 64.
+        groupSize: 64
         kindDelegates: ({ text: textItem })
         delegate: blocksItem
     }

@@ -208,6 +208,8 @@ Column {
                     // The document's model of the rows: a streaming table adds and updates its last
                     // row only, and neither visits the rows made before.
                     model: table.rowsModel
+                    // A long table's rows past the first 64 stand in columns of 64.
+                    groupSize: 64
                     // The rule above the row, then its cells: one item that makes a cell per column and
                     // hands a growing row's changed entry to its one cell.
                     delegate: TableRow {

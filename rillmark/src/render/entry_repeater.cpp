@@ -1,5 +1,7 @@
 #include "render/entry_repeater.h"
 
+#include "render/block_column.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <algorithm>
@@ -7,6 +9,18 @@
 using namespace Qt::StringLiterals;
 
 namespace rillmark {
+namespace {
+
+// The item, just made the last child of container, stands right after `after` there: a new item
+// is appended when `after` was the last child, as it mostly is.
+void standAfter(QQuickItem *container, QQuickItem *item, QQuickItem *after)
+{
+    const QList<QQuickItem *> children = container->childItems();
+    if (after->parentItem() == container && children.size() >= 2 && children.at(children.size() - 2) != after)
+        item->stackAfter(after);
+}
+
+} // namespace
 
 EntryRepeater::EntryRepeater(QQuickItem *parent) : QQuickItem(parent) {}
 
@@ -56,6 +70,16 @@ void EntryRepeater::setKindDelegates(const QVariantMap &delegates)
     emit delegateChanged();
 }
 
+void EntryRepeater::setGroupSize(int size)
+{
+    size = std::max(size, 0);
+    if (size == _groupSize)
+        return;
+    _groupSize = size;
+    makeAll();
+    emit groupSizeChanged();
+}
+
 QQmlComponent *EntryRepeater::delegateAt(int index) const
 {
     if (!_kindDelegates.isEmpty()) {
@@ -93,6 +117,9 @@ void EntryRepeater::clear()
     for (QPointer<QQuickItem> &item : _items)
         delete item.data();
     _items.clear();
+    for (QPointer<BlockColumn> &group : _groups)
+        delete group.data();
+    _groups.clear();
     if (had)
         emit countChanged();
 }
@@ -129,21 +156,69 @@ void EntryRepeater::insert(int first, int last)
     if (!isComponentComplete() || !_model || (!_delegate && _kindDelegates.isEmpty()) || !parentItem() ||
         last < first)
         return;
-    QQuickItem *parent = parentItem();
     first = std::clamp(first, 0, count());
     for (int index = first; index <= last; ++index) {
         QQuickItem *item = make(index);
-        // Stacked after the item before it (or the repeater): appended when that one is the last child.
-        QQuickItem *before = index > 0 ? _items[size_t(index - 1)].data() : this;
-        const bool atEnd = !before || parent->childItems().constLast() == before;
         _items.insert(_items.begin() + index, item);
-        if (!item)
-            continue;
-        item->setParentItem(parent);
-        if (!atEnd)
-            item->stackAfter(before);
+        if (item)
+            place(index, item);
     }
     emit countChanged();
+}
+
+void EntryRepeater::place(int index, QQuickItem *item)
+{
+    QQuickItem *parent = parentItem();
+    QQuickItem *before = nullptr;
+    for (int k = index - 1; k >= 0 && !before; --k)
+        before = _items[size_t(k)].data();
+    auto *column = qobject_cast<BlockColumn *>(parent);
+    if (_groupSize > 0 && column && index == count() - 1 && index >= _groupSize) {
+        BlockColumn *group = _groups.empty() ? nullptr : _groups.back().data();
+        if (!group || group->childItems().size() >= _groupSize || (before && before->parentItem() != group))
+            group =
+                newGroup(column, before && before->parentItem() != parent ? before->parentItem() : before);
+        item->setParentItem(group);
+        return;
+    }
+    // Stacked after the item before it (or the repeater), in its column.
+    QQuickItem *container = before ? before->parentItem() : parent;
+    item->setParentItem(container);
+    standAfter(container, item, before ? before : this);
+}
+
+BlockColumn *EntryRepeater::newGroup(BlockColumn *column, QQuickItem *after)
+{
+    auto *group = new BlockColumn;
+    group->setParent(this);
+    group->setObjectName(u"entryGroup"_s);
+    const auto follow = [group, column] {
+        group->setSpacing(column->spacing());
+        group->setViewport(column->viewport());
+        group->setViewportTop(column->viewportTop());
+        group->setViewportBottom(column->viewportBottom());
+    };
+    follow();
+    group->setWidth(column->width());
+    connect(column, &BlockColumn::spacingChanged, group, follow);
+    connect(column, &BlockColumn::viewportChanged, group, follow);
+    connect(column, &QQuickItem::widthChanged, group, [group, column] { group->setWidth(column->width()); });
+    group->setParentItem(column);
+    standAfter(column, group, after ? after : this);
+    _groups.emplace_back(group);
+    return group;
+}
+
+void EntryRepeater::dropEmptyGroups()
+{
+    for (auto it = _groups.begin(); it != _groups.end();) {
+        if (!*it || it->data()->childItems().isEmpty()) {
+            delete it->data();
+            it = _groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void EntryRepeater::remove(int first, int last)
@@ -155,6 +230,7 @@ void EntryRepeater::remove(int first, int last)
     for (int index = first; index <= last; ++index)
         delete _items[size_t(index)].data();
     _items.erase(_items.begin() + first, _items.begin() + last + 1);
+    dropEmptyGroups();
     emit countChanged();
 }
 

@@ -10,6 +10,8 @@
 
 namespace rillmark {
 
+class BlockColumn;
+
 // Makes one item per entry of a BlockItemsModel, as a Repeater does (the items stand in the
 // repeater's parent, after it, in the model's order), giving each its `entry` when made and again
 // when that entry changes. A Repeater goes through a delegate model that visits every item it made on
@@ -26,6 +28,11 @@ class EntryRepeater : public QQuickItem {
     Q_PROPERTY(
         QVariantMap kindDelegates READ kindDelegates WRITE setKindDelegates NOTIFY delegateChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    // In a BlockColumn, the items past the first `groupSize` stand in columns of that many each, placed
+    // in the parent with its spacing, width and shown part: a column walks all its children whenever
+    // one is added and its size then changes, so a long list or table walks a few tens of children per
+    // chunk instead of every item. 0: every item stands in the parent.
+    Q_PROPERTY(int groupSize READ groupSize WRITE setGroupSize NOTIFY groupSizeChanged FINAL)
 
 public:
     explicit EntryRepeater(QQuickItem *parent = nullptr);
@@ -38,6 +45,8 @@ public:
     QVariantMap kindDelegates() const { return _kindDelegates; }
     void setKindDelegates(const QVariantMap &delegates);
     int count() const { return int(_items.size()); }
+    int groupSize() const { return _groupSize; }
+    void setGroupSize(int size);
     Q_INVOKABLE QQuickItem *itemAt(int index) const;
     // Entries handed to items made before (for tests: which changes reached which items).
     int entriesSet() const { return _entriesSet; }
@@ -46,6 +55,7 @@ signals:
     void modelChanged();
     void delegateChanged();
     void countChanged();
+    void groupSizeChanged();
 
 protected:
     void componentComplete() override;
@@ -59,11 +69,17 @@ private:
     void change(int first, int last);
     QQuickItem *make(int index);
     QQmlComponent *delegateAt(int index) const;
+    // Stands the item at index in its place: beside the item before it, or at the end of the last group.
+    void place(int index, QQuickItem *item);
+    BlockColumn *newGroup(BlockColumn *column, QQuickItem *after);
+    void dropEmptyGroups();
 
     QPointer<BlockItemsModel> _model;
     QPointer<QQmlComponent> _delegate;
     QVariantMap _kindDelegates;
     std::vector<QPointer<QQuickItem>> _items;
+    std::vector<QPointer<BlockColumn>> _groups;
+    int _groupSize = 0;
     int _entriesSet = 0;
 };
 

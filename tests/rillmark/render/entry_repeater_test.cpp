@@ -1,9 +1,12 @@
 // EntryRepeater makes one item per entry of a BlockItemsModel beside itself, in the model's order,
 // and hands a changed entry to its own item only.
 #include "qml_test.h"
+#include "render/block_column.h"
 #include "render/block_items_model.h"
 #include "render/entry_repeater.h"
 #include "wait.h"
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -191,6 +194,107 @@ Item {
         return out;
     }();
     EXPECT_EQ(order, (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+}
+
+// Past the first groupSize items, a BlockColumn's entries stand in columns of that many, so the
+// column holds a few tens of children at any length; the items read in the model's order and stand
+// where a flat column would put them, through appends, a changed kind in the middle and removals.
+class EntryRepeaterGroups : public osvara::test::QmlTest {};
+
+QVariant sized(const QString &kind, int n)
+{
+    return QVariantMap{{u"kind"_s, kind}, {u"text"_s, QString::number(n)}, {u"h"_s, 10 + n % 7}};
+}
+
+TEST_F(EntryRepeaterGroups, StandInColumnsOfTheGroupSizeWhereAFlatColumnPutsThem)
+{
+    rillmark::BlockItemsModel model;
+    QQuickItem *root = load(R"(
+import QtQuick
+import Rillmark
+Item {
+    width: 400; height: 800
+    property BlockItemsModel entries
+    BlockColumn {
+        objectName: "grouped"
+        width: 400
+        spacing: 4
+        EntryRepeater {
+            objectName: "groupRepeater"
+            model: entries
+            groupSize: 8
+            kindDelegates: ({ tall: tallEntry })
+            delegate: Rectangle { required property var entry; width: 100; height: entry.h; property string text: entry.text }
+        }
+    }
+    Component { id: tallEntry; Rectangle { required property var entry; width: 100; height: 30; property string text: "tall " + entry.text } }
+}
+)",
+                            {{u"entries"_s, QVariant::fromValue<QObject *>(&model)}}, {400, 800});
+    ASSERT_NE(root, nullptr);
+    auto *column = find<rillmark::BlockColumn>(u"grouped"_s);
+    auto *repeater = find<rillmark::EntryRepeater>(u"groupRepeater"_s);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(repeater, nullptr);
+    // Where a flat column stands each item: below the one before it, 4 apart.
+    const auto misplaced = [&] {
+        qreal y = 0;
+        for (int k = 0; k < repeater->count(); ++k) {
+            QQuickItem *item = repeater->itemAt(k);
+            if (item->mapToItem(column, QPointF(0, 0)).y() != y)
+                return k;
+            y += item->height() + 4;
+        }
+        return column->height() == (repeater->count() == 0 ? 0 : y - 4) ? -1 : repeater->count();
+    };
+    const auto check = [&](const QStringList &texts) {
+        ASSERT_EQ(repeater->count(), texts.size());
+        EXPECT_TRUE(osvara::test::waitFor([&] { return misplaced() < 0; }))
+            << "misplaced from " << misplaced();
+        // In order, depth first through the column's children, as the view's selection reads them.
+        QStringList shown;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->inherits("rillmark::BlockColumn"))
+                    walk(child);
+                else if (child != repeater)
+                    shown << child->property("text").toString();
+            }
+        };
+        walk(column);
+        EXPECT_EQ(shown, texts);
+        EXPECT_LE(column->childItems().size(), 1 + 8 + (texts.size() + 7) / 8) << "children of the column";
+    };
+
+    QVariantList entries;
+    QStringList texts;
+    for (int n = 0; n < 50; ++n) {
+        entries << sized(u"plain"_s, n);
+        texts << QString::number(n);
+        // A few at a time, as a stream gives them.
+        if (n % 3 == 2 || n == 49) {
+            model.setItems(entries);
+            ASSERT_NO_FATAL_FAILURE(check(texts));
+        }
+    }
+    // An entry in the middle changes kind: it is removed and made again in its place.
+    entries[20] = sized(u"tall"_s, 20);
+    texts[20] = u"tall 20"_s;
+    model.setItems(entries);
+    ASSERT_NO_FATAL_FAILURE(check(texts));
+    // The tail goes, then grows again.
+    entries = entries.first(12);
+    texts = texts.first(12);
+    model.setItems(entries);
+    ASSERT_NO_FATAL_FAILURE(check(texts));
+    for (int n = 12; n < 30; ++n) {
+        entries << sized(u"plain"_s, n);
+        texts << QString::number(n);
+    }
+    model.setItems(entries);
+    ASSERT_NO_FATAL_FAILURE(check(texts));
+    model.setItems({});
+    ASSERT_NO_FATAL_FAILURE(check({}));
 }
 
 } // namespace

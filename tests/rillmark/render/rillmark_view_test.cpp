@@ -565,6 +565,60 @@ TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)
     }
 }
 
+// A long list's items and a long table's rows, streamed in, stand in columns of 64 past the first
+// 64: the block's own column holds a few children at any length, and the items read top to bottom
+// in their order, each below the one before.
+TEST_F(RillmarkView, ALongBlocksItemsStandInColumnsOfSixtyFourInTheirOrder)
+{
+    for (const char *kind : {"list", "table"}) {
+        SCOPED_TRACE(kind);
+        const bool list = QByteArray(kind) == "list";
+        auto *doc = streamed();
+        ASSERT_NE(doc, nullptr);
+        constexpr int kItems = 300;
+        QString text = list ? QString() : u"| a | b |\n|---|---|\n"_s;
+        for (int k = 1; k <= kItems; ++k) {
+            if (list)
+                text += QString::number(k) + u". item "_s + QString::number(k) + u'\n';
+            else
+                text += u"| row "_s + QString::number(k) + u" | "_s + QString::number(k) + u" |\n"_s;
+            if (k % 25 == 0) {
+                doc->append(text);
+                doc->flush();
+                text.clear();
+            }
+        }
+        const QString name = list ? u"listMarker"_s : u"tableRow"_s;
+        QQuickItem *block = all(list ? u"listBlock"_s : u"tableBlock"_s).value(0);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(osvara::test::waitFor(
+            [&] { return visualDescendants(block, name).size() == kItems + (list ? 0 : 1); }));
+        const auto items = visualDescendants(block, name).mid(list ? 0 : 1);
+        QQuickItem *column = list ? block : items.first()->parentItem();
+        ASSERT_NE(column, nullptr);
+        EXPECT_LE(column->childItems().size(), 8 + 64 + kItems / 64) << "children of the block's column";
+        ASSERT_TRUE(osvara::test::waitFor([&] {
+            qreal last = -1;
+            for (QQuickItem *item : items) {
+                const qreal y = item->mapToItem(column, QPointF(0, 0)).y();
+                if (y <= last)
+                    return false;
+                last = y + item->height() - 1;
+            }
+            return true;
+        })) << "items overlap or stand out of order";
+        for (int k = 0; k < kItems; k += 37) {
+            const QString shown = list ? items[k]->property("text").toString()
+                                       : items[k]->childItems().value(0)->property("text").toString();
+            const QString expected =
+                list ? QString::number(k + 1) + u"."_s : u"row "_s + QString::number(k + 1);
+            EXPECT_TRUE(shown.contains(expected)) << k << ": " << qPrintable(shown);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(RillmarkView, QuoteShowsEveryChildBlock)
 {
     show(u"> Before\n> - one\n> - two\n>\n> ```js\n> let x = 1\n> ```\n"_s);
