@@ -4,6 +4,7 @@
 #include "app/catalog_link_inbox.h"
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
+#include "app/window_update_delay.h"
 #include "core/async/qt_scheduler.h"
 #include "core/async/thread_cpu_time.h"
 #include "core/config/build_settings.h"
@@ -82,6 +83,7 @@ struct IdleMemory {
 int main(int argc, char **argv)
 {
     osvara::core::StartupMarks::start();
+    osvara::app::deliverWindowUpdatesWithoutDelay();
     osvara::host::HostApplication app(argc, argv);
     osvara::host::DesktopIdentity::apply();
     QQuickStyle::setStyle(u"Basic"_s);

@@ -4,6 +4,7 @@
 // slowest frame and the share of frames over 16 ms; beside the wall time it prints the UI thread's
 // own CPU time per step, which other work on a shared machine does not inflate, and the first
 // letter of the first search on its own. Run under Xvfb (xcb) or offscreen.
+#include "app/window_update_delay.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 #include "idle_composer_ports.h"
@@ -140,6 +141,7 @@ ChatUiState corpus()
 
 int main(int argc, char **argv)
 {
+    osvara::app::deliverWindowUpdatesWithoutDelay();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);

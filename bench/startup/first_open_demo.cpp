@@ -5,6 +5,7 @@
 // second after the open; the first open is the one that shows the Work destination for the first
 // time, the later ones find it shown before.
 //   osvara_first_open_demo [--opens N] [--rows N] [--think-ms N]
+#include "app/window_update_delay.h"
 #include "demo/long_conversation.h"
 #include "fake_chat_controller.h"
 #include "feature/chat/runtime/chat_state.h"
@@ -104,6 +105,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    osvara::app::deliverWindowUpdatesWithoutDelay();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Basic"_s);
     // As the app does: the first Markdown view makes one block of every kind off screen.

@@ -4,6 +4,7 @@
 // thread's own CPU time per step, which other work on a shared machine does not inflate. Run under
 // Xvfb (xcb) or offscreen. Exits with 2 while any frame is over 16 ms. With OSVARA_DEMO_SHOTS set to
 // a folder it also saves the home and the results for "mail" there, grabbed outside the timed steps.
+#include "app/window_update_delay.h"
 #include "core/json/json_text.h"
 #include "discover_storefront.h"
 #include "feature/store/controller/discover_controller.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     // every page faults: a cost of a bare Xvfb session that a desktop with its bus never pays.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    osvara::app::deliverWindowUpdatesWithoutDelay();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
