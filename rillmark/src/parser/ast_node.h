@@ -124,6 +124,13 @@ public:
     QString content() const { return _lines.join(u'\n'); }
     void appendLine(const QString &line) { _lines.append(line); }
     void truncateLines(qsizetype count) { _lines.resize(count); }
+    // Its last line loses `chop` units at its end and gains `add`, in place.
+    void growLastLine(qsizetype chop, QStringView add)
+    {
+        QString &last = _lines.last();
+        last.chop(chop);
+        last.append(add);
+    }
     std::shared_ptr<CodeBlockNode> openCopy() const
     {
         auto copy = std::make_shared<CodeBlockNode>(id(), _lang);

@@ -51,6 +51,17 @@ qsizetype decidingUnits(QStringView t)
     return t.size() >= 3 && t[1] == c && t[2].isLetter() ? 3 : 0;
 }
 
+// Where the first unit that is not white lies in a code line, plus one, when that unit is not the
+// fence's (a line that begins so is never a closing fence, whatever follows); 0 otherwise.
+qsizetype decidingCodeUnits(QStringView t, QChar fenceChar)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!text::isWhite(t[i]))
+            return t[i] == fenceChar ? 0 : i + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _checkpoints{Checkpoint{}} {}
@@ -331,6 +342,7 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     // whatever units without a line break or "|" it gains: no marker, rule, fence, heading or row can
     // start it.
     _openLine.growable = false;
+    _openLine.codeLine = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     _openLine.row = _tokens.size() == 1 && std::holds_alternative<TableRowToken>(_tokens[0]);
@@ -340,6 +352,12 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
             _openLine.growable =
                 (_openLine.deciding > 0 || last->text.startsWith(u'<')) && !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
+        } else if (const auto *code = std::get_if<CodeLineToken>(&_tokens.back());
+                   code && _tokens.size() == 1) {
+            // The fence was open before the line, and the indent taken off it is all before its first unit.
+            _openLine.deciding = decidingCodeUnits(code->text, _openLine.fence.fenceChar);
+            _openLine.codeLine = _openLine.deciding > 0;
+            _openLine.textLineStart = repaired.size() - code->text.size();
         }
     }
     // The paragraph shares the token's text: dropping the token lets the paragraph grow in place.
@@ -351,7 +369,7 @@ bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
     // The line begins at the tail's start and its text with units that decide it: no unit but a line
     // break or "|" after them makes it anything but a text line, so the text it gained is all that changed.
     const qsizetype start = _openLine.textLineStart;
-    if (!_openLine.valid || !_openLine.growable || _openLine.deciding == 0 ||
+    if (!_openLine.valid || !(_openLine.growable || _openLine.codeLine) || _openLine.deciding == 0 ||
         _openLine.textStart != _repairedPos)
         return false;
     qsizetype kept = text::commonPrefix(_repaired, repaired);
@@ -369,7 +387,9 @@ bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
     if (kept < start + _openLine.deciding)
         return false;
     const QStringView added = QStringView(repaired).sliced(kept, end - kept);
-    if (text::contains(added, u'|') || !_parser->growLastTextLine(_repaired.size() - kept, added))
+    // A "|" can make a text line a row; in code it is code.
+    if ((!_openLine.codeLine && text::contains(added, u'|')) ||
+        !_parser->growLastLine(_repaired.size() - kept, added))
         return false;
     _repaired = std::move(repaired);
     return true;
@@ -385,8 +405,8 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         _totalReparsed += _lastReparsed;
         return;
     }
-    if (_openLine.growable && kept >= _openLine.textLineStart + _openLine.deciding &&
-        !text::contains(added, u'|') && _parser->growLastTextLine(chopped, added)) {
+    if ((_openLine.growable || _openLine.codeLine) && kept >= _openLine.textLineStart + _openLine.deciding &&
+        (_openLine.codeLine || !text::contains(added, u'|')) && _parser->growLastLine(chopped, added)) {
         _lastReparsed = added.size();
         _totalReparsed += _lastReparsed;
         return;
