@@ -276,8 +276,11 @@ void Tokenizer::complete(BlockTokens &out)
 void Tokenizer::complete(QStringView rest, BlockTokens &out)
 {
     if (_buffer.isEmpty() && !text::contains(rest, u'\n')) {
-        if (!rest.isEmpty())
+        if (!rest.isEmpty()) {
+            _lastLine = true;
             classifyLine(rest, out);
+            _lastLine = false;
+        }
         return;
     }
     feed(rest, out);
@@ -298,7 +301,20 @@ void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
     int removed = 0;
     while (removed < _fence.fenceIndent && removed < line.size() && line[removed] == u' ')
         ++removed;
-    out.append(CodeLineToken{line.mid(removed).toString()});
+    out.append(CodeLineToken{lineText(line.mid(removed))});
+}
+
+QString Tokenizer::lineText(QStringView text) const
+{
+    // A streamed last line grows by a chunk at a time in the node that shares its text: the room spares
+    // that node's text a new buffer at the first chunks.
+    constexpr qsizetype kGrowRoom = 64;
+    if (!_lastLine)
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + kGrowRoom);
+    out.append(text);
+    return out;
 }
 
 bool Tokenizer::isClosingFence(QStringView line) const
@@ -410,7 +426,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 return;
             }
         }
-        out.append(TextLineToken{line.toString()});
+        out.append(TextLineToken{lineText(line)});
         return;
     }
 }
@@ -430,7 +446,7 @@ void Tokenizer::emitListMarker(int indent, bool ordered, std::optional<int> numb
     }
     out.append(marker);
     if (!content.isEmpty())
-        out.append(TextLineToken{content.toString()});
+        out.append(TextLineToken{lineText(content)});
 }
 
 } // namespace rillmark

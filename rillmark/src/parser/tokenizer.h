@@ -60,10 +60,13 @@ private:
     bool isClosingFence(QStringView line) const;
     void emitListMarker(int indent, bool ordered, std::optional<int> number, QStringView content,
                         BlockTokens &out);
+    // The text of a text or code line's token; the unterminated last line's leaves room to grow in place.
+    QString lineText(QStringView text) const;
 
     QString _buffer;
     FenceState _fence;
     RowMemo *_rows = nullptr;
+    bool _lastLine = false; // the line being classified is the unterminated last one
 };
 
 } // namespace rillmark
