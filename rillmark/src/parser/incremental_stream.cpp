@@ -70,6 +70,9 @@ void IncrementalStream::append(QStringView chunk)
 {
     const qsizetype before = _text.size();
     _text += chunk;
+    // Read once: the chunk's units decide whether the repair grows and join the tail's.
+    _chunkUnits = detail::presentUnits(chunk);
+    _chunkLength = chunk.size();
     size_t index = _checkpoints.size() - 1;
     while (index > 0 && _checkpoints[index].textPos >= _text.size())
         --index;
@@ -79,8 +82,8 @@ void IncrementalStream::append(QStringView chunk)
         const qsizetype start = _repairedPos;
         const qsizetype repairedBefore = _repaired.size();
         if (const std::optional<qsizetype> kept =
-                detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
-            const unsigned units = grownUnits(start, before, chunk);
+                detail::growRepair(_repaired, _escaped, chunk, _markerLine, _chunkUnits)) {
+            const unsigned units = grownUnits(start, before);
             _escaped += chunk;
             if (!onlyUnits(chunk, _markerLine))
                 _markerLine = 0;
@@ -210,23 +213,24 @@ void IncrementalStream::moveInLinePlace(unsigned units)
 unsigned IncrementalStream::tailUnits(qsizetype from)
 {
     // The text only grows: the units of a tail from the same place are those read before and those of
-    // the text since.
-    _tailUnits = from == _unitsFrom ? _tailUnits | detail::presentUnits(QStringView(_text).sliced(_unitsTo))
-                                    : detail::presentUnits(QStringView(_text).sliced(from));
+    // the text since, which is the chunk when the last call read up to it.
+    const qsizetype chunkStart = _text.size() - _chunkLength;
+    if (from != _unitsFrom)
+        _tailUnits = detail::presentUnits(QStringView(_text).sliced(from));
+    else if (_unitsTo == chunkStart)
+        _tailUnits |= _chunkUnits;
+    else
+        _tailUnits |= detail::presentUnits(QStringView(_text).sliced(_unitsTo));
     _unitsFrom = from;
     _unitsTo = _text.size();
     return _tailUnits;
 }
 
-unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before, QStringView chunk)
+unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before)
 {
     if (from != _unitsFrom || before != _unitsTo)
         return tailUnits(from);
-    // A chunk that grows the repair holds no unit the repair reacts to but a "<" before no letter or a
-    // line's own quote markers.
-    for (qsizetype i = text::indexOfAny(chunk, 0, u'<', u'>'); i >= 0;
-         i = text::indexOfAny(chunk, i + 1, u'<', u'>'))
-        _tailUnits |= chunk[i] == u'<' ? detail::hasLess : detail::hasGreater;
+    _tailUnits |= _chunkUnits;
     _unitsTo = _text.size();
     return _tailUnits;
 }

@@ -105,7 +105,7 @@ private:
     // The units of the tail from `from` (absolute), read only as far as the last call from there.
     unsigned tailUnits(qsizetype from);
     // tailUnits after a chunk that grew the repair in place, which ends the text read before at `before`.
-    unsigned grownUnits(qsizetype from, qsizetype before, QStringView chunk);
+    unsigned grownUnits(qsizetype from, qsizetype before);
 
     QString _text;
     std::unique_ptr<Parser> _parser;
@@ -130,6 +130,9 @@ private:
     qsizetype _unitsFrom = -1;
     qsizetype _unitsTo = 0;
     unsigned _tailUnits = 0;
+    // The units of the chunk being appended, the last `_chunkLength` units of the text.
+    unsigned _chunkUnits = 0;
+    qsizetype _chunkLength = 0;
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };
