@@ -88,6 +88,11 @@ bool isAlignCell(QStringView cell)
 
 bool isTableSeparator(QStringView body)
 {
+    // Only pipes, dashes, colons and white space make one: a row of cells fails at its first word.
+    for (const QChar c : body) {
+        if (c != u'|' && c != u'-' && c != u':' && !text::isWhite(c))
+            return false;
+    }
     if (!text::trimmed(body).contains(u'|'))
         return false;
     const QStringView rest = cutOuterPipes(body);
@@ -311,9 +316,9 @@ QString Tokenizer::lineText(QStringView text) const
     constexpr qsizetype kGrowRoom = 64;
     if (!_lastLine)
         return text.toString();
-    QString out;
-    out.reserve(text.size() + kGrowRoom);
-    out.append(text);
+    QString out(text.size() + kGrowRoom, Qt::Uninitialized);
+    out.truncate(text.size());
+    std::copy(text.begin(), text.end(), out.data());
     return out;
 }
 
