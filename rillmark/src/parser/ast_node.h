@@ -3,6 +3,7 @@
 #include "parser/shared_blocks.h"
 #include "parser/table_alignment.h"
 #include "parser/table_rows.h"
+#include "parser/text_utils.h"
 
 #include <QList>
 #include <QString>
@@ -105,7 +106,7 @@ public:
     void growText(qsizetype chop, QStringView add)
     {
         _text.chop(chop);
-        _text.append(add);
+        text::appendUnits(_text, add);
     }
     std::shared_ptr<ParagraphNode> openCopy() const { return std::make_shared<ParagraphNode>(id(), _text); }
     QString debugText() const override;
@@ -129,7 +130,7 @@ public:
     {
         QString &last = _lines.last();
         last.chop(chop);
-        last.append(add);
+        text::appendUnits(last, add);
     }
     std::shared_ptr<CodeBlockNode> openCopy() const
     {

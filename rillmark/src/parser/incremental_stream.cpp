@@ -69,7 +69,7 @@ IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _c
 void IncrementalStream::append(QStringView chunk)
 {
     const qsizetype before = _text.size();
-    _text += chunk;
+    text::appendUnits(_text, chunk);
     // Read once: the chunk's units decide whether the repair grows and join the tail's.
     _chunkUnits = detail::presentUnits(chunk);
     _chunkLength = chunk.size();
@@ -435,7 +435,7 @@ void IncrementalStream::thinCheckpoints()
     size_t kept = 1;
     const size_t recentFrom = _checkpoints.size() - kRecent;
     for (size_t i = 1; i < _checkpoints.size(); ++i) {
-        if (i >= recentFrom || i % 2 == 0)
+        if (i >= recentFrom || i % 4 == 0)
             _checkpoints[kept++] = std::move(_checkpoints[i]);
     }
     _checkpoints.resize(kept);
