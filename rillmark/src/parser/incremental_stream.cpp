@@ -252,7 +252,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
     const QString &escaped = _escaped;
     const qsizetype same = text::commonPrefix(escaped, repaired);
-    const qsizetype raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
+    // How much of the tail no escape changed, read once a line settles.
+    qsizetype raw = -1;
 
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
@@ -268,7 +269,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
          nl = text::indexOf(repaired, u'\n', lineStart)) {
         if (!std::exchange(firstLineParsed, false)) {
             _tokens.clear();
-            tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+            tokenizer.feedLine(QStringView(repaired).mid(lineStart, nl - lineStart), _tokens);
             _parser->feed(_tokens);
         }
         lineStart = nl + 1;
@@ -302,6 +303,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         base = next;
         baseOffset = tailLine;
         settled = lineStart;
+        if (raw < 0)
+            raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
         _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();

@@ -69,43 +69,35 @@ QStringView cutOuterPipes(QStringView s)
     return s;
 }
 
-// "^:?-{1,}:?$"
-bool isAlignCell(QStringView cell)
-{
-    qsizetype i = 0;
-    const qsizetype n = cell.size();
-    if (i < n && cell[i] == u':')
-        ++i;
-    const qsizetype dashes = i;
-    while (i < n && cell[i] == u'-')
-        ++i;
-    if (i == dashes)
-        return false;
-    if (i < n && cell[i] == u':')
-        ++i;
-    return i == n;
-}
-
 bool isTableSeparator(QStringView body)
 {
-    // Only pipes, dashes, colons and white space make one: a row of cells fails at its first word.
-    for (const QChar c : body) {
-        if (c != u'|' && c != u'-' && c != u':' && !text::isWhite(c))
-            return false;
-    }
-    if (!text::trimmed(body).contains(u'|'))
+    if (!text::contains(body, u'|'))
         return false;
     const QStringView rest = cutOuterPipes(body);
-    if (rest.isEmpty())
-        return false;
-    qsizetype from = 0;
+    // One pass over the cells between pipes, each an alignment cell within white space: a row of cells
+    // fails at its first word.
+    const qsizetype n = rest.size();
+    qsizetype i = 0;
     for (;;) {
-        const qsizetype bar = text::indexOf(rest, u'|', from);
-        if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
+        while (i < n && text::isWhite(rest[i]))
+            ++i;
+        // "^:?-{1,}:?$"
+        if (i < n && rest[i] == u':')
+            ++i;
+        const qsizetype dashes = i;
+        while (i < n && rest[i] == u'-')
+            ++i;
+        if (i == dashes)
             return false;
-        if (bar < 0)
+        if (i < n && rest[i] == u':')
+            ++i;
+        while (i < n && text::isWhite(rest[i]))
+            ++i;
+        if (i == n)
             return true;
-        from = bar + 1;
+        if (rest[i] != u'|')
+            return false;
+        ++i;
     }
 }
 
@@ -290,6 +282,18 @@ void Tokenizer::complete(QStringView rest, BlockTokens &out)
     }
     feed(rest, out);
     complete(out);
+}
+
+void Tokenizer::feedLine(QStringView line, BlockTokens &out)
+{
+    if (!_buffer.isEmpty()) {
+        const QString whole = std::exchange(_buffer, QString()) + line;
+        feedLine(whole, out);
+        return;
+    }
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    classifyLine(line, out);
 }
 
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)

@@ -47,6 +47,8 @@ public:
     void complete(BlockTokens &out);
     // feed(rest, out) then complete(out), without buffering a rest that holds no line break.
     void complete(QStringView rest, BlockTokens &out);
+    // feed(line + "\n", out) for a line that holds no line break, without looking for one.
+    void feedLine(QStringView line, BlockTokens &out);
 
     // True between lines outside a fence: nothing buffered, no fence open.
     bool atBlockBoundary() const { return _buffer.isEmpty() && !_fence.inFence; }
