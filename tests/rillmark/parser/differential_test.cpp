@@ -431,7 +431,7 @@ QString codeLinesInFences(QRandomGenerator &random, int blocks)
                                       u"$$"_s, u"\\"_s, u"\r"_s,     u"("_s,  u" = "_s, u"-"_s, u"\u00e9"_s};
     QString out;
     for (int block = 0; block < blocks; ++block) {
-        const QString opening = openings[random.bounded(int(openings.size()))];
+        const QString &opening = openings[random.bounded(int(openings.size()))];
         out += opening + u"\n"_s;
         const QChar fence = opening.contains(u'~') ? u'~' : u'`';
         for (int line = int(random.bounded(8)); line > 0; --line) {
