@@ -3,6 +3,7 @@
 #include "parser/shared_blocks.h"
 #include "parser/table_alignment.h"
 #include "parser/table_rows.h"
+#include "parser/text_utils.h"
 
 #include <QList>
 #include <QString>
@@ -105,7 +106,7 @@ public:
     void growText(qsizetype chop, QStringView add)
     {
         _text.chop(chop);
-        _text.append(add);
+        text::appendUnits(_text, add);
     }
     std::shared_ptr<ParagraphNode> openCopy() const { return std::make_shared<ParagraphNode>(id(), _text); }
     QString debugText() const override;
@@ -124,6 +125,13 @@ public:
     QString content() const { return _lines.join(u'\n'); }
     void appendLine(const QString &line) { _lines.append(line); }
     void truncateLines(qsizetype count) { _lines.resize(count); }
+    // Its last line loses `chop` units at its end and gains `add`, in place.
+    void growLastLine(qsizetype chop, QStringView add)
+    {
+        QString &last = _lines.last();
+        last.chop(chop);
+        text::appendUnits(last, add);
+    }
     std::shared_ptr<CodeBlockNode> openCopy() const
     {
         auto copy = std::make_shared<CodeBlockNode>(id(), _lang);

@@ -51,6 +51,17 @@ qsizetype decidingUnits(QStringView t)
     return t.size() >= 3 && t[1] == c && t[2].isLetter() ? 3 : 0;
 }
 
+// Where the first unit that is not white lies in a code line, plus one, when that unit is not the
+// fence's (a line that begins so is never a closing fence, whatever follows); 0 otherwise.
+qsizetype decidingCodeUnits(QStringView t, QChar fenceChar)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!text::isWhite(t[i]))
+            return t[i] == fenceChar ? 0 : i + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _checkpoints{Checkpoint{}} {}
@@ -58,7 +69,10 @@ IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _c
 void IncrementalStream::append(QStringView chunk)
 {
     const qsizetype before = _text.size();
-    _text += chunk;
+    text::appendUnits(_text, chunk);
+    // Read once: the chunk's units decide whether the repair grows and join the tail's.
+    _chunkUnits = detail::presentUnits(chunk);
+    _chunkLength = chunk.size();
     size_t index = _checkpoints.size() - 1;
     while (index > 0 && _checkpoints[index].textPos >= _text.size())
         --index;
@@ -68,8 +82,8 @@ void IncrementalStream::append(QStringView chunk)
         const qsizetype start = _repairedPos;
         const qsizetype repairedBefore = _repaired.size();
         if (const std::optional<qsizetype> kept =
-                detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
-            const unsigned units = grownUnits(start, before, chunk);
+                detail::growRepair(_repaired, _escaped, chunk, _markerLine, _chunkUnits)) {
+            const unsigned units = grownUnits(start, before);
             _escaped += chunk;
             if (!onlyUnits(chunk, _markerLine))
                 _markerLine = 0;
@@ -199,23 +213,24 @@ void IncrementalStream::moveInLinePlace(unsigned units)
 unsigned IncrementalStream::tailUnits(qsizetype from)
 {
     // The text only grows: the units of a tail from the same place are those read before and those of
-    // the text since.
-    _tailUnits = from == _unitsFrom ? _tailUnits | detail::presentUnits(QStringView(_text).sliced(_unitsTo))
-                                    : detail::presentUnits(QStringView(_text).sliced(from));
+    // the text since, which is the chunk when the last call read up to it.
+    const qsizetype chunkStart = _text.size() - _chunkLength;
+    if (from != _unitsFrom)
+        _tailUnits = detail::presentUnits(QStringView(_text).sliced(from));
+    else if (_unitsTo == chunkStart)
+        _tailUnits |= _chunkUnits;
+    else
+        _tailUnits |= detail::presentUnits(QStringView(_text).sliced(_unitsTo));
     _unitsFrom = from;
     _unitsTo = _text.size();
     return _tailUnits;
 }
 
-unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before, QStringView chunk)
+unsigned IncrementalStream::grownUnits(qsizetype from, qsizetype before)
 {
     if (from != _unitsFrom || before != _unitsTo)
         return tailUnits(from);
-    // A chunk that grows the repair holds no unit the repair reacts to but a "<" before no letter or a
-    // line's own quote markers.
-    for (qsizetype i = text::indexOfAny(chunk, 0, u'<', u'>'); i >= 0;
-         i = text::indexOfAny(chunk, i + 1, u'<', u'>'))
-        _tailUnits |= chunk[i] == u'<' ? detail::hasLess : detail::hasGreater;
+    _tailUnits |= _chunkUnits;
     _unitsTo = _text.size();
     return _tailUnits;
 }
@@ -237,7 +252,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
     const QString &escaped = _escaped;
     const qsizetype same = text::commonPrefix(escaped, repaired);
-    const qsizetype raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
+    // How much of the tail no escape changed, read once a line settles.
+    qsizetype raw = -1;
 
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
@@ -253,7 +269,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
          nl = text::indexOf(repaired, u'\n', lineStart)) {
         if (!std::exchange(firstLineParsed, false)) {
             _tokens.clear();
-            tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+            tokenizer.feedLine(QStringView(repaired).mid(lineStart, nl - lineStart), _tokens);
             _parser->feed(_tokens);
         }
         lineStart = nl + 1;
@@ -287,6 +303,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         base = next;
         baseOffset = tailLine;
         settled = lineStart;
+        if (raw < 0)
+            raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
         _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
@@ -331,6 +349,7 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     // whatever units without a line break or "|" it gains: no marker, rule, fence, heading or row can
     // start it.
     _openLine.growable = false;
+    _openLine.codeLine = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     _openLine.row = _tokens.size() == 1 && std::holds_alternative<TableRowToken>(_tokens[0]);
@@ -340,6 +359,12 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
             _openLine.growable =
                 (_openLine.deciding > 0 || last->text.startsWith(u'<')) && !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
+        } else if (const auto *code = std::get_if<CodeLineToken>(&_tokens.back());
+                   code && _tokens.size() == 1) {
+            // The fence was open before the line, and the indent taken off it is all before its first unit.
+            _openLine.deciding = decidingCodeUnits(code->text, _openLine.fence.fenceChar);
+            _openLine.codeLine = _openLine.deciding > 0;
+            _openLine.textLineStart = repaired.size() - code->text.size();
         }
     }
     // The paragraph shares the token's text: dropping the token lets the paragraph grow in place.
@@ -351,7 +376,7 @@ bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
     // The line begins at the tail's start and its text with units that decide it: no unit but a line
     // break or "|" after them makes it anything but a text line, so the text it gained is all that changed.
     const qsizetype start = _openLine.textLineStart;
-    if (!_openLine.valid || !_openLine.growable || _openLine.deciding == 0 ||
+    if (!_openLine.valid || !(_openLine.growable || _openLine.codeLine) || _openLine.deciding == 0 ||
         _openLine.textStart != _repairedPos)
         return false;
     qsizetype kept = text::commonPrefix(_repaired, repaired);
@@ -369,7 +394,9 @@ bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
     if (kept < start + _openLine.deciding)
         return false;
     const QStringView added = QStringView(repaired).sliced(kept, end - kept);
-    if (text::contains(added, u'|') || !_parser->growLastTextLine(_repaired.size() - kept, added))
+    // A "|" can make a text line a row; in code it is code.
+    if ((!_openLine.codeLine && text::contains(added, u'|')) ||
+        !_parser->growLastLine(_repaired.size() - kept, added))
         return false;
     _repaired = std::move(repaired);
     return true;
@@ -385,8 +412,8 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         _totalReparsed += _lastReparsed;
         return;
     }
-    if (_openLine.growable && kept >= _openLine.textLineStart + _openLine.deciding &&
-        !text::contains(added, u'|') && _parser->growLastTextLine(chopped, added)) {
+    if ((_openLine.growable || _openLine.codeLine) && kept >= _openLine.textLineStart + _openLine.deciding &&
+        (_openLine.codeLine || !text::contains(added, u'|')) && _parser->growLastLine(chopped, added)) {
         _lastReparsed = added.size();
         _totalReparsed += _lastReparsed;
         return;
@@ -411,7 +438,7 @@ void IncrementalStream::thinCheckpoints()
     size_t kept = 1;
     const size_t recentFrom = _checkpoints.size() - kRecent;
     for (size_t i = 1; i < _checkpoints.size(); ++i) {
-        if (i >= recentFrom || i % 2 == 0)
+        if (i >= recentFrom || i % 4 == 0)
             _checkpoints[kept++] = std::move(_checkpoints[i]);
     }
     _checkpoints.resize(kept);

@@ -58,6 +58,10 @@ private:
         bool growable = false;
         qsizetype textLineStart = 0;
         qsizetype deciding = 0;
+        // The line's last token is a code line of an open fence whose first unit that is not white is not
+        // the fence's: whatever it gains but a line break, it stays a code line (no closing fence) with
+        // the same indent taken off. Its text starts at `textLineStart`; that unit ends `deciding` into it.
+        bool codeLine = false;
         // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
         // own units make the same tree.
         char16_t marker = 0;
@@ -83,9 +87,9 @@ private:
     // Tokenizes and parses the open line, from `lineStart` in `repaired`.
     void parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart);
     // After a repair of the same tail as the last one, from the open line's start: when the repaired text
-    // before the open line's text line and that line's first unit stayed, the line grows in its paragraph
-    // up to its end (the first line break, when `lineBreak`: the tail holds one) and `repaired` becomes
-    // the last repair. False changes nothing.
+    // before the open line's text line (or code line) and that line's deciding units stayed, the line grows
+    // in its paragraph (or code block) up to its end (the first line break, when `lineBreak`: the tail
+    // holds one) and `repaired` becomes the last repair. False changes nothing.
     bool regrowOpenLine(QString &repaired, bool lineBreak);
     // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
     // replaced): the open line alone is parsed again, or its text line grown in the tree.
@@ -101,7 +105,7 @@ private:
     // The units of the tail from `from` (absolute), read only as far as the last call from there.
     unsigned tailUnits(qsizetype from);
     // tailUnits after a chunk that grew the repair in place, which ends the text read before at `before`.
-    unsigned grownUnits(qsizetype from, qsizetype before, QStringView chunk);
+    unsigned grownUnits(qsizetype from, qsizetype before);
 
     QString _text;
     std::unique_ptr<Parser> _parser;
@@ -126,6 +130,9 @@ private:
     qsizetype _unitsFrom = -1;
     qsizetype _unitsTo = 0;
     unsigned _tailUnits = 0;
+    // The units of the chunk being appended, the last `_chunkLength` units of the text.
+    unsigned _chunkUnits = 0;
+    qsizetype _chunkLength = 0;
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

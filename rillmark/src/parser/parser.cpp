@@ -235,6 +235,7 @@ void Parser::keepUnchangedOriginals()
 void Parser::restore(const ParserMark &m)
 {
     _lastText = nullptr;
+    _lastCode = nullptr;
     _openLeaf = nullptr;
     _openList = nullptr;
     _openItem = nullptr;
@@ -399,12 +400,15 @@ void Parser::appendToItemParagraph(ListItemNode &item, const QString &text)
     item.appendChild(std::move(paragraph));
 }
 
-bool Parser::growLastTextLine(qsizetype chop, QStringView add)
+bool Parser::growLastLine(qsizetype chop, QStringView add)
 {
     // A reader of the document sees every node as it was: only a tree no one else holds may change.
-    if (!_lastText || chop > _lastTextLength || _document.use_count() != 1)
+    if ((!_lastText && !_lastCode) || chop > _lastTextLength || _document.use_count() != 1)
         return false;
-    _lastText->growText(chop, add);
+    if (_lastText)
+        _lastText->growText(chop, add);
+    else
+        _lastCode->growLastLine(chop, add);
     _lastTextLength += add.size() - chop;
     return true;
 }
@@ -431,6 +435,7 @@ void Parser::handle(const BlockToken &token)
         flushPendingRowAsParagraph();
     }
     _lastText = nullptr;
+    _lastCode = nullptr;
     std::visit(
         [this](const auto &t) {
             using T = std::decay_t<decltype(t)>;
@@ -452,8 +457,11 @@ void Parser::handle(const BlockToken &token)
                 else
                     _pendingHeaderRow = t.cells;
             } else if constexpr (std::is_same_v<T, CodeLineToken>) {
-                if (_openLeaf && _openLeaf->kind() == NodeKind::CodeBlock)
-                    static_cast<CodeBlockNode *>(_openLeaf)->appendLine(t.text);
+                if (_openLeaf && _openLeaf->kind() == NodeKind::CodeBlock) {
+                    _lastCode = static_cast<CodeBlockNode *>(_openLeaf);
+                    _lastCode->appendLine(t.text);
+                    _lastTextLength = t.text.size();
+                }
             } else if constexpr (std::is_same_v<T, FenceCloseToken>) {
                 if (_openLeaf && _openLeaf->kind() == NodeKind::CodeBlock) {
                     _openLeaf->close();
@@ -513,6 +521,7 @@ void Parser::complete()
     }
     _document->close();
     _lastText = nullptr;
+    _lastCode = nullptr;
 }
 
 } // namespace rillmark

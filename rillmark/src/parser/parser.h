@@ -55,10 +55,10 @@ public:
     // node with the same content (an open copy closed again, a block after the mark parsed alike), so
     // that a block closed before and after keeps its object.
     void keepUnchangedOriginals();
-    // Grows the text line fed last, when nothing was fed or restored after it: drops `chop` units off its
-    // end, then appends `add`; the caller vouches that the grown line is still a text line. False, and
-    // nothing changed, when no text line came last or someone else still holds the document.
-    bool growLastTextLine(qsizetype chop, QStringView add);
+    // Grows the text line or code line fed last, when nothing was fed or restored after it: drops `chop`
+    // units off its end, then appends `add`; the caller vouches that the grown line is still a line of its
+    // kind. False, and nothing changed, when neither came last or someone else still holds the document.
+    bool growLastLine(qsizetype chop, QStringView add);
 
 private:
     // One level of the open path at `restore`: a container's children or a list's items from `from` on,
@@ -96,8 +96,10 @@ private:
     TableNode *_openTable = nullptr;
     std::optional<QStringList> _pendingHeaderRow;
     std::vector<Level> _levels; // the first `_levelCount` are in use
-    // The paragraph that took the last token, a text line of `_lastTextLength` units; null otherwise.
+    // The paragraph that took the last token, a text line of `_lastTextLength` units, or the code block
+    // that took it as its last line; null otherwise.
     ParagraphNode *_lastText = nullptr;
+    CodeBlockNode *_lastCode = nullptr;
     qsizetype _lastTextLength = 0;
     size_t _levelCount = 0;
 };

@@ -727,20 +727,18 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 }
 
 std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk,
-                                    char16_t markerLine)
+                                    char16_t markerLine, std::optional<unsigned> chunkUnits)
 {
     // More of a marker line's own units leave it the same kind of line, which no step reads but the
     // setext guard (three dashes are past it) and the tag cut (no "<" in it).
     const bool markers = markerLine != 0 && onlyMarkerUnits(chunk, markerLine);
     bool angles = false;
     if (!markers) {
-        for (QChar c : chunk) {
-            if (isInert(c.unicode()))
-                continue;
-            if (c != u'<')
-                return std::nullopt;
-            angles = true;
-        }
+        // Every unit is inert but "<": the units the repair reacts to are all named in the set.
+        const unsigned units = chunkUnits ? *chunkUnits : presentUnits(chunk);
+        if (units & ~unsigned(hasLess))
+            return std::nullopt;
+        angles = units & hasLess;
     }
     const qsizetype stem = stemLength(escaped);
     // The decisions for the text before the chunk hold for inert text after it only after an inert end,

@@ -116,9 +116,11 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk,
                                     char16_t markerLine = 0);
 // extendRepair in place: grows `repaired` and returns how many of its first units stayed as they were,
-// or leaves it alone and returns nothing.
+// or leaves it alone and returns nothing. `chunkUnits`, when the caller knows them: the units
+// (PresentUnit) the chunk holds.
 std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk,
-                                    char16_t markerLine = 0);
+                                    char16_t markerLine = 0,
+                                    std::optional<unsigned> chunkUnits = std::nullopt);
 // The kind of marker line that the text's last line is: "-" for dashes and spaces with three dashes or
 // more, ">" for quote markers and spaces, 0 for any other line.
 char16_t markerLineKind(QStringView escaped);

@@ -697,6 +697,12 @@ struct PresentTable {
         bits[u']'] = hasCloseBracket;
         bits[u'\n'] = hasNewline;
         bits[u'$'] = hasDollar;
+        for (char16_t c : {u'(', u')', u'\\', char16_t(0x7F)})
+            bits[c] = hasOther;
+        for (char16_t c = 0; c < 0x20; ++c) {
+            if (c != u'\n')
+                bits[c] = hasOther;
+        }
     }
 };
 constexpr PresentTable kPresent;

@@ -201,6 +201,9 @@ enum PresentUnit : unsigned {
     hasCloseBracket = 1u << 7,
     hasNewline = 1u << 8,
     hasDollar = 1u << 9,
+    // Any other unit the repair reacts to inside a line: a parenthesis, a backslash, a tab or another
+    // control character. A text without it and the units above but "<" starts or ends nothing.
+    hasOther = 1u << 10,
 };
 unsigned presentUnits(QStringView t);
 

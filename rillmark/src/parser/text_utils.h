@@ -204,6 +204,15 @@ inline QStringView trimmed(QStringView s)
 {
     return trimmedEnd(trimmedStart(s));
 }
+// Appends `add` (not a part of `s`) to `s` through one resize and a copy: QString::append's general
+// path costs more than the units of a short chunk. For a string that only grows at its end: one whose
+// start was removed is copied whole by the resize.
+inline void appendUnits(QString &s, QStringView add)
+{
+    const qsizetype at = s.size();
+    s.resize(at + add.size());
+    std::copy(add.begin(), add.end(), s.data() + at);
+}
 inline bool isBlank(QStringView s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return isWhite(c.unicode()); });

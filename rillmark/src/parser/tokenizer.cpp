@@ -69,38 +69,35 @@ QStringView cutOuterPipes(QStringView s)
     return s;
 }
 
-// "^:?-{1,}:?$"
-bool isAlignCell(QStringView cell)
-{
-    qsizetype i = 0;
-    const qsizetype n = cell.size();
-    if (i < n && cell[i] == u':')
-        ++i;
-    const qsizetype dashes = i;
-    while (i < n && cell[i] == u'-')
-        ++i;
-    if (i == dashes)
-        return false;
-    if (i < n && cell[i] == u':')
-        ++i;
-    return i == n;
-}
-
 bool isTableSeparator(QStringView body)
 {
-    if (!text::trimmed(body).contains(u'|'))
+    if (!text::contains(body, u'|'))
         return false;
     const QStringView rest = cutOuterPipes(body);
-    if (rest.isEmpty())
-        return false;
-    qsizetype from = 0;
+    // One pass over the cells between pipes, each an alignment cell within white space: a row of cells
+    // fails at its first word.
+    const qsizetype n = rest.size();
+    qsizetype i = 0;
     for (;;) {
-        const qsizetype bar = text::indexOf(rest, u'|', from);
-        if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
+        while (i < n && text::isWhite(rest[i]))
+            ++i;
+        // "^:?-{1,}:?$"
+        if (i < n && rest[i] == u':')
+            ++i;
+        const qsizetype dashes = i;
+        while (i < n && rest[i] == u'-')
+            ++i;
+        if (i == dashes)
             return false;
-        if (bar < 0)
+        if (i < n && rest[i] == u':')
+            ++i;
+        while (i < n && text::isWhite(rest[i]))
+            ++i;
+        if (i == n)
             return true;
-        from = bar + 1;
+        if (rest[i] != u'|')
+            return false;
+        ++i;
     }
 }
 
@@ -276,12 +273,27 @@ void Tokenizer::complete(BlockTokens &out)
 void Tokenizer::complete(QStringView rest, BlockTokens &out)
 {
     if (_buffer.isEmpty() && !text::contains(rest, u'\n')) {
-        if (!rest.isEmpty())
+        if (!rest.isEmpty()) {
+            _lastLine = true;
             classifyLine(rest, out);
+            _lastLine = false;
+        }
         return;
     }
     feed(rest, out);
     complete(out);
+}
+
+void Tokenizer::feedLine(QStringView line, BlockTokens &out)
+{
+    if (!_buffer.isEmpty()) {
+        const QString whole = std::exchange(_buffer, QString()) + line;
+        feedLine(whole, out);
+        return;
+    }
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    classifyLine(line, out);
 }
 
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
@@ -298,7 +310,20 @@ void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
     int removed = 0;
     while (removed < _fence.fenceIndent && removed < line.size() && line[removed] == u' ')
         ++removed;
-    out.append(CodeLineToken{line.mid(removed).toString()});
+    out.append(CodeLineToken{lineText(line.mid(removed))});
+}
+
+QString Tokenizer::lineText(QStringView text) const
+{
+    // A streamed last line grows by a chunk at a time in the node that shares its text: the room spares
+    // that node's text a new buffer at the first chunks.
+    constexpr qsizetype kGrowRoom = 64;
+    if (!_lastLine)
+        return text.toString();
+    QString out(text.size() + kGrowRoom, Qt::Uninitialized);
+    out.truncate(text.size());
+    std::copy(text.begin(), text.end(), out.data());
+    return out;
 }
 
 bool Tokenizer::isClosingFence(QStringView line) const
@@ -410,7 +435,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 return;
             }
         }
-        out.append(TextLineToken{line.toString()});
+        out.append(TextLineToken{lineText(line)});
         return;
     }
 }
@@ -430,7 +455,7 @@ void Tokenizer::emitListMarker(int indent, bool ordered, std::optional<int> numb
     }
     out.append(marker);
     if (!content.isEmpty())
-        out.append(TextLineToken{content.toString()});
+        out.append(TextLineToken{lineText(content)});
 }
 
 } // namespace rillmark

@@ -47,6 +47,8 @@ public:
     void complete(BlockTokens &out);
     // feed(rest, out) then complete(out), without buffering a rest that holds no line break.
     void complete(QStringView rest, BlockTokens &out);
+    // feed(line + "\n", out) for a line that holds no line break, without looking for one.
+    void feedLine(QStringView line, BlockTokens &out);
 
     // True between lines outside a fence: nothing buffered, no fence open.
     bool atBlockBoundary() const { return _buffer.isEmpty() && !_fence.inFence; }
@@ -60,10 +62,13 @@ private:
     bool isClosingFence(QStringView line) const;
     void emitListMarker(int indent, bool ordered, std::optional<int> number, QStringView content,
                         BlockTokens &out);
+    // The text of a text or code line's token; the unterminated last line's leaves room to grow in place.
+    QString lineText(QStringView text) const;
 
     QString _buffer;
     FenceState _fence;
     RowMemo *_rows = nullptr;
+    bool _lastLine = false; // the line being classified is the unterminated last one
 };
 
 } // namespace rillmark

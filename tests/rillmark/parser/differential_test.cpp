@@ -417,6 +417,36 @@ QString wordLinesWithMarkers(QRandomGenerator &random, int lines)
     return out;
 }
 
+// Fenced code in the document, an item and a quote, with lines that begin with white space, with the
+// fence's unit or another, that grow by every unit the repair reacts to (a closing run among them), and
+// now and then the closing fence, whole or growing into one unit by unit.
+QString codeLinesInFences(QRandomGenerator &random, int blocks)
+{
+    static const QStringList openings = {u"```"_s,   u"````"_s,    u"~~~"_s,   u"```python"_s,
+                                         u"  ```"_s, u"- ```js"_s, u"> ```"_s, u"**open\n```"_s};
+    static const QStringList starts = {u""_s,  u""_s,    u"  "_s,   u"    "_s, u"`"_s, u"``"_s,     u"```"_s,
+                                       u"~"_s, u"~~~"_s, u" ```"_s, u"\t"_s,   u"x"_s, u"\u00a0"_s, u"def"_s};
+    static const QStringList units = {u"x"_s,  u" "_s,  u"word "_s,  u"`"_s,  u"``"_s,  u"~"_s, u"*"_s,
+                                      u"_"_s,  u"**"_s, u"[a](b)"_s, u"[a"_s, u"<b"_s,  u"|"_s, u"$"_s,
+                                      u"$$"_s, u"\\"_s, u"\r"_s,     u"("_s,  u" = "_s, u"-"_s, u"\u00e9"_s};
+    QString out;
+    for (int block = 0; block < blocks; ++block) {
+        const QString &opening = openings[random.bounded(int(openings.size()))];
+        out += opening + u"\n"_s;
+        const QChar fence = opening.contains(u'~') ? u'~' : u'`';
+        for (int line = int(random.bounded(8)); line > 0; --line) {
+            out += starts[random.bounded(int(starts.size()))];
+            for (int n = int(random.bounded(20)); n > 0; --n)
+                out += units[random.bounded(int(units.size()))];
+            out += u"\n"_s;
+        }
+        if (random.bounded(4) > 0)
+            out += QString(3 + int(random.bounded(2)), fence) + u"\n"_s;
+        out += random.bounded(2) ? u"text after\n\n"_s : u"\n"_s;
+    }
+    return out;
+}
+
 // The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
 // kinds of text that models write and for lines that turn into another block as they grow, streamed
 // unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
@@ -446,6 +476,9 @@ TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
     for (int round = 0; round < 40; ++round)
         ASSERT_TRUE(sameTreesInChunks(wordLinesWithMarkers(random, 16), nextSize))
             << "word lines, round " << round;
+    for (int round = 0; round < 40; ++round)
+        ASSERT_TRUE(sameTreesInChunks(codeLinesInFences(random, 6), nextSize))
+            << "code lines, round " << round;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,
@@ -687,6 +720,40 @@ TEST(IncrementalStream, TheLineAfterASettledOneGrowsByItsNewWordsAlone)
             full.append(chunk);
             stream.append(chunk);
         }
+        for (const QString &chunk : words) {
+            full.append(chunk);
+            stream.append(chunk);
+            EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                << c.name;
+            EXPECT_EQ(stream.lastReparsedLength(), chunk.size() + c.closers)
+                << c.name << ", after «" << chunk.toStdString();
+        }
+    }
+}
+
+// A code line after a settled one grows in its block by the chunk alone: chunks of plain text that
+// leave it a code line are neither repaired nor parsed with the line again, in a fence of the document,
+// after a paragraph, of a quote and of tildes with an indent (whose run the repair closes as a
+// strikethrough after the code), and the tree stays the full rebuild's.
+TEST(IncrementalStream, ACodeLineGrowsByItsNewUnitsAlone)
+{
+    struct Case {
+        const char *name;
+        QString opening; // the fence, a settled code line and the next line's first units
+        int closers;
+    };
+    const Case cases[] = {
+        {"document", u"```\nfirst = 1\nvalue"_s, 0},
+        {"after a paragraph", u"Text.\n\n```js\n  first = 1;\n  value"_s, 0},
+        {"quote", u"> ```\nfirst = 1\nvalue"_s, 0},
+        {"tildes, indented", u"  ~~~\n  first\n    value"_s, 2},
+    };
+    const QStringList words = {u" is set"_s, u" to one"_s, u" and two"_s};
+    for (const Case &c : cases) {
+        FullRebuildStream full;
+        IncrementalStream stream;
+        full.append(c.opening);
+        stream.append(c.opening);
         for (const QString &chunk : words) {
             full.append(chunk);
             stream.append(chunk);

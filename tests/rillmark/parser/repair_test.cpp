@@ -749,6 +749,57 @@ TEST(RepairGrowth, AParenthesisInTheChunkIsRepairedAgain)
     }
 }
 
+// A chunk grows the repair in place only when every unit of it is one that starts or ends nothing: a
+// marker, bracket, parenthesis, tag or quote sign, dollar, backslash, tab, line break or other control
+// character in it makes the tail repaired again, whether the chunk's units are read or given.
+TEST(RepairGrowth, AChunkGrowsOnlyWhenNoUnitOfItIsOneTheRepairReactsTo)
+{
+    const QString tail = u"Some words"_s;
+    const detail::RepairContext context;
+    QString escaped;
+    bool appendOnly = false;
+    const std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
+    ASSERT_TRUE(repaired && appendOnly);
+    struct Case {
+        QString unit;
+        bool grows;
+    };
+    const Case cases[] = {
+        {u"a"_s, true},
+        {u" "_s, true},
+        {u"\u00e9"_s, true},
+        {u"."_s, true},
+        {u"-"_s, true},
+        {u"<"_s, true},
+        {u"("_s, false},
+        {u")"_s, false},
+        {u"\\"_s, false},
+        {u"\t"_s, false},
+        {u"\n"_s, false},
+        {u"\r"_s, false},
+        {QString(QChar(0x01)), false},
+        {QString(QChar(0x7F)), false},
+        {u"*"_s, false},
+        {u"_"_s, false},
+        {u"`"_s, false},
+        {u"~"_s, false},
+        {u"$"_s, false},
+        {u"["_s, false},
+        {u"]"_s, false},
+        {u">"_s, false},
+    };
+    for (const Case &c : cases) {
+        const QString chunk = u" x "_s + c.unit + u" y z"_s;
+        for (const bool given : {false, true}) {
+            QString grown = *repaired;
+            const std::optional<unsigned> units =
+                given ? std::optional<unsigned>(detail::presentUnits(chunk)) : std::nullopt;
+            EXPECT_EQ(detail::growRepair(grown, escaped, chunk, 0, units).has_value(), c.grows)
+                << "unit " << int(c.unit[0].unicode()) << (given ? ", units given" : "");
+        }
+    }
+}
+
 // A summary made while runs of backticks wait for their closing runs holds for every text that grows
 // from the text read then: with the runs closed later, never, or by a run that grows at the end. The
 // repair of the whole text is the escaped prefix and the repair of the tail from the summary.
