@@ -22,6 +22,7 @@
 #include "host/instance_folder.h"
 #include "host/launch_link.h"
 #include "host/main_host_window.h"
+#include "host/scene_graph_defaults.h"
 #include "host/single_instance.h"
 #include "host/update_channel.h"
 #include "render/rillmark_document.h"
@@ -82,6 +83,7 @@ struct IdleMemory {
 int main(int argc, char **argv)
 {
     osvara::core::StartupMarks::start();
+    osvara::host::SceneGraphDefaults::apply();
     osvara::host::HostApplication app(argc, argv);
     osvara::host::DesktopIdentity::apply();
     QQuickStyle::setStyle(u"Basic"_s);
