@@ -15,6 +15,7 @@
 #include "core/platform/platform_channels.h"
 #include "feature/notifications/freedesktop_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
+#include "host/allocator_defaults.h"
 #include "host/app_delegate.h"
 #include "host/desktop_identity.h"
 #include "host/host_application.h"
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
 {
     osvara::core::StartupMarks::start();
     osvara::host::SceneGraphDefaults::apply();
+    if (!osvara::host::AllocatorDefaults::apply())
+        tellUser(u"The allocator kept its own number of arenas."_s);
     osvara::host::HostApplication app(argc, argv);
     osvara::host::DesktopIdentity::apply();
     QQuickStyle::setStyle(u"Basic"_s);
