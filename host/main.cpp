@@ -16,6 +16,7 @@
 #include "core/platform/platform_channels.h"
 #include "feature/notifications/freedesktop_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
+#include "host/allocator_defaults.h"
 #include "host/app_delegate.h"
 #include "host/desktop_identity.h"
 #include "host/host_application.h"
@@ -23,6 +24,7 @@
 #include "host/instance_folder.h"
 #include "host/launch_link.h"
 #include "host/main_host_window.h"
+#include "host/scene_graph_defaults.h"
 #include "host/single_instance.h"
 #include "host/update_channel.h"
 #include "render/rillmark_document.h"
@@ -84,6 +86,9 @@ int main(int argc, char **argv)
 {
     osvara::core::StartupMarks::start();
     osvara::app::deliverWindowUpdatesWithoutDelay();
+    osvara::host::SceneGraphDefaults::apply();
+    if (!osvara::host::AllocatorDefaults::apply())
+        tellUser(u"The allocator kept its own number of arenas."_s);
     osvara::host::HostApplication app(argc, argv);
     osvara::host::DesktopIdentity::apply();
     QQuickStyle::setStyle(u"Basic"_s);
