@@ -692,6 +692,20 @@ TEST(IncrementalStream, ReparsesOnlyTheOpenTail)
     EXPECT_LT(stream.lastReparsedLength(), 400);
 }
 
+// Grows both streams by each word in turn: the trees stay equal, and only the word and the closers the
+// repair appends are parsed again.
+void growByWordsAlone(FullRebuildStream &full, IncrementalStream &stream, const QStringList &words,
+                      int closers, const char *name)
+{
+    for (const QString &chunk : words) {
+        full.append(chunk);
+        stream.append(chunk);
+        EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString()) << name;
+        EXPECT_EQ(stream.lastReparsedLength(), chunk.size() + closers)
+            << name << ", after «" << chunk.toStdString();
+    }
+}
+
 // A line that settles in the chunk that ends it hands its repair on: the next chunks of plain words grow
 // the open line after it by themselves and the closers the repair appends (an emphasis open since an
 // earlier line), not by the whole line again, and the tree stays the full rebuild's.
@@ -720,14 +734,7 @@ TEST(IncrementalStream, TheLineAfterASettledOneGrowsByItsNewWordsAlone)
             full.append(chunk);
             stream.append(chunk);
         }
-        for (const QString &chunk : words) {
-            full.append(chunk);
-            stream.append(chunk);
-            EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
-                << c.name;
-            EXPECT_EQ(stream.lastReparsedLength(), chunk.size() + c.closers)
-                << c.name << ", after «" << chunk.toStdString();
-        }
+        growByWordsAlone(full, stream, words, c.closers, c.name);
     }
 }
 
@@ -754,14 +761,7 @@ TEST(IncrementalStream, ACodeLineGrowsByItsNewUnitsAlone)
         IncrementalStream stream;
         full.append(c.opening);
         stream.append(c.opening);
-        for (const QString &chunk : words) {
-            full.append(chunk);
-            stream.append(chunk);
-            EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
-                << c.name;
-            EXPECT_EQ(stream.lastReparsedLength(), chunk.size() + c.closers)
-                << c.name << ", after «" << chunk.toStdString();
-        }
+        growByWordsAlone(full, stream, words, c.closers, c.name);
     }
 }
 
