@@ -13,7 +13,7 @@ namespace rillmark::text {
 
 // White space as the engine's patterns mean "\s": ASCII white space, the no-break space and the
 // Unicode space separators, line and paragraph separators and the byte-order mark.
-constexpr bool isWhite(char16_t c)
+[[gnu::always_inline]] constexpr bool isWhite(char16_t c)
 {
     // Printable ASCII, the most frequent unit, is answered by two comparisons.
     if (c > u' ' && c < 0x7F)
@@ -49,7 +49,7 @@ constexpr bool isInlineWordChar(char16_t c)
 }
 
 // QStringView::lastIndexOf(c, from) (a negative `from` counts from the end), eight units at a time.
-inline qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
+[[gnu::always_inline]] inline qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
 {
     if (from < 0)
         from += s.size();
@@ -117,7 +117,7 @@ template <typename... Units> inline qsizetype indexOfAny(QStringView s, qsizetyp
 
 // QStringView::indexOf(c, from) for a non-negative `from`, eight units at a time: Qt 6.4's goes through
 // its generic string search, whose set-up outweighs the short lines the engine searches.
-inline qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
+[[gnu::always_inline]] inline qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
 {
     const char16_t *const b = s.utf16();
     const qsizetype n = s.size();
@@ -163,13 +163,13 @@ inline qsizetype indexOfTriple(QStringView s, char16_t c, qsizetype from = 0)
     }
     return -1;
 }
-inline bool contains(QStringView s, char16_t c)
+[[gnu::always_inline]] inline bool contains(QStringView s, char16_t c)
 {
     return indexOf(s, c) >= 0;
 }
 
 // Length of the longest common prefix of `a` and `b`, eight units at a time.
-inline qsizetype commonPrefix(QStringView a, QStringView b)
+[[gnu::always_inline]] inline qsizetype commonPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t *const x = a.utf16();
@@ -213,9 +213,14 @@ inline void appendUnits(QString &s, QStringView add)
     s.resize(at + add.size());
     std::copy(add.begin(), add.end(), s.data() + at);
 }
-inline bool isBlank(QStringView s)
+[[gnu::always_inline]] inline bool isBlank(QStringView s)
 {
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return isWhite(c.unicode()); });
+    // A plain loop: std::all_of's unrolled search stays a call of its own in a large batch.
+    for (const QChar c : s) {
+        if (!isWhite(c.unicode()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace rillmark::text
