@@ -226,75 +226,83 @@ Page {
             Layout.fillHeight: true
             spacing: 0
 
-            RowLayout {
-                objectName: "chatHeader"
+            // The header lays itself out: as a layout nested in the column it would be placed again
+            // only when its own size changes, not when a child of it shows or hides at the same size.
+            Item {
                 Layout.fillWidth: true
-                Layout.margins: 16
-                spacing: 10
-                ChatPillButton {
-                    objectName: "historyToggle"
-                    visible: page.historyToggleAction !== null
-                    action: page.historyToggleAction
-                    text: page.historyToggleAction ? page.historyToggleAction.text : ""
-                }
-                ModelPicker {
-                    strength: page.controller.composer ? page.controller.composer.modelStrength : null
-                    visible: strength !== null
-                }
-                Rectangle {
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: page.ui.connected ? QentTheme.tokens.green49 : QentTheme.tokens.orange53
-                }
-                Text {
-                    objectName: "statusLine"
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: page.ui.statusLine.length > 0 ? page.ui.statusLine
-                                                        : (page.ui.conversationId.length > 0 ? "Ready" : "Start a new conversation")
-                    elide: Text.ElideRight
-                    font.pixelSize: 13
-                    color: page.tone.grey1
-                }
-                Rectangle {
-                    objectName: "creditChip"
-                    implicitHeight: 38
-                    implicitWidth: Math.max(76, credits.implicitWidth + 28)
-                    radius: 19
-                    color: "transparent"
-                    // The turning ring: one turn every 4.2 s for as long as the page lives.
-                    GlowingBorder {
-                        objectName: "creditGlow"
-                        anchors.fill: parent
-                        active: true
-                        borderRadius: 22
-                        strokeWidth: 1
-                        colors: [QentTheme.tokens.violet70Alpha32, QentTheme.tokens.violet76Alpha24,
-                                 QentTheme.tokens.violet70Alpha0, QentTheme.tokens.violet70Alpha0,
-                                 QentTheme.tokens.violet70Alpha32]
-                        NumberAnimation on progress {
-                            running: !page.behaviour.reducedMotion
-                            from: 0
-                            to: 1
-                            loops: Animation.Infinite
-                            duration: 4200
+                implicitWidth: header.implicitWidth + 32
+                implicitHeight: header.implicitHeight + 32
+                RowLayout {
+                    id: header
+                    objectName: "chatHeader"
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 10
+                    ChatPillButton {
+                        objectName: "historyToggle"
+                        visible: page.historyToggleAction !== null
+                        action: page.historyToggleAction
+                        text: page.historyToggleAction ? page.historyToggleAction.text : ""
+                    }
+                    ModelPicker {
+                        strength: page.controller.composer ? page.controller.composer.modelStrength : null
+                        visible: strength !== null
+                    }
+                    Rectangle {
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: page.ui.connected ? QentTheme.tokens.green49 : QentTheme.tokens.orange53
+                    }
+                    Text {
+                        objectName: "statusLine"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: page.ui.statusLine.length > 0 ? page.ui.statusLine
+                                                            : (page.ui.conversationId.length > 0 ? "Ready" : "Start a new conversation")
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: page.tone.grey1
+                    }
+                    Rectangle {
+                        objectName: "creditChip"
+                        implicitHeight: 38
+                        implicitWidth: Math.max(76, credits.implicitWidth + 28)
+                        radius: 19
+                        color: "transparent"
+                        // The turning ring: one turn every 4.2 s for as long as the page lives.
+                        GlowingBorder {
+                            objectName: "creditGlow"
+                            anchors.fill: parent
+                            active: true
+                            borderRadius: 22
+                            strokeWidth: 1
+                            colors: [QentTheme.tokens.violet70Alpha32, QentTheme.tokens.violet76Alpha24,
+                                     QentTheme.tokens.violet70Alpha0, QentTheme.tokens.violet70Alpha0,
+                                     QentTheme.tokens.violet70Alpha32]
+                            NumberAnimation on progress {
+                                running: !page.behaviour.reducedMotion
+                                from: 0
+                                to: 1
+                                loops: Animation.Infinite
+                                duration: 4200
+                            }
+                        }
+                        OsvaraCreditAmount {
+                            id: credits
+                            anchors.centerIn: parent
+                            amount: page.behaviour.balanceCredits
+                            iconSize: 19
+                            gap: 7
                         }
                     }
-                    OsvaraCreditAmount {
-                        id: credits
-                        anchors.centerIn: parent
-                        amount: page.behaviour.balanceCredits
-                        iconSize: 19
-                        gap: 7
+                    ChatPillButton {
+                        objectName: "newWorkButton"
+                        visible: !page.cron && page.ui.hasMessages
+                        text: "New work"
+                        Accessible.name: "New work"
+                        onClicked: page.controller.newConversation()
                     }
-                }
-                ChatPillButton {
-                    objectName: "newWorkButton"
-                    visible: !page.cron && page.ui.hasMessages
-                    text: "New work"
-                    Accessible.name: "New work"
-                    onClicked: page.controller.newConversation()
                 }
             }
 

@@ -19,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <atomic>
 #include <cmath>
 
 using namespace osvara;
@@ -511,6 +512,103 @@ TEST_F(ChatPageTest, TheSaveDialogProposesTheNameAndAcceptsWithSave)
     ASSERT_TRUE(osvara::test::waitFor([&] { return chosen.isFinished(); }));
     EXPECT_EQ(chosen.result(), std::nullopt);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// A page made ahead (hidden, drawn once outside the window), then given a conversation with rows
+// and shown, draws its header placed in the very first frame: "New work" stands right of "Work
+// history", never over it.
+TEST_F(ChatPageTest, TheFirstFrameOfAPageMadeAheadShowsTheHeaderPlaced)
+{
+    struct Case {
+        const char *name;
+        // Whether the hidden page is drawn once outside the window before it is shown.
+        bool drawAhead;
+        // Whether a frame is drawn between the rows' arrival and the page's showing.
+        bool frameBetween;
+    };
+    const Case cases[] = {{"drawn ahead, rows and showing in one turn", true, false},
+                          {"drawn ahead, a frame between rows and showing", true, true},
+                          {"made ahead only", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.publish(ChatUiState::of(ChatState::initial(false, false), false, {}));
+        QQuickItem *root =
+            load("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\nimport Osvara.Chat\n"
+                 "import Osvara.Shared\n"
+                 "Item {\n"
+                 "    id: root\n"
+                 "    property var chat\n"
+                 "    property bool drawAhead: false\n"
+                 "    property bool shown: false\n"
+                 "    readonly property bool ready: slot.item !== null && (!drawAhead || slot.drawnAhead)\n"
+                 "    Action { id: toggle; text: \"Work history\" }\n"
+                 // As in the shell: the page's slot stands in a stack, which sizes only its shown item.
+                 "    StackLayout {\n"
+                 "        anchors.fill: parent\n"
+                 "        currentIndex: root.shown ? 1 : 0\n"
+                 "        Item {}\n"
+                 "        ComponentSlot {\n"
+                 "            id: slot\n"
+                 "            active: root.shown\n"
+                 "            ahead: true\n"
+                 "            drawAhead: root.drawAhead\n"
+                 "            sourceComponent: ChatPage {\n"
+                 "                anchors.fill: parent\n"
+                 "                controller: root.chat\n"
+                 "                held: !root.shown\n"
+                 "                drawnAhead: slot.drawnAhead\n"
+                 "                historyToggleAction: toggle\n"
+                 "            }\n"
+                 "        }\n"
+                 "    }\n"
+                 "}",
+                 {{u"chat"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+                  {u"drawAhead"_s, c.drawAhead}});
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(osvara::test::waitFor([root] { return root->property("ready").toBool(); }));
+        QQuickItem *toggle = findVisual(window().contentItem(), u"historyToggle"_s);
+        QQuickItem *newWork = findVisual(window().contentItem(), u"newWorkButton"_s);
+        ASSERT_TRUE(toggle && newWork);
+
+        // The scene as synced for the first frame after the showing: that is what is drawn.
+        std::atomic<bool> armed = false;
+        std::atomic<bool> synced = false;
+        QRectF toggleAtSync;
+        QRectF newWorkAtSync;
+        bool bothShownAtSync = false;
+        QMetaObject::Connection sync = QObject::connect(
+            &window(), &QQuickWindow::afterSynchronizing, &window(),
+            [&] {
+                if (!armed || synced)
+                    return;
+                toggleAtSync = toggle->mapRectToScene(QRectF(0, 0, toggle->width(), toggle->height()));
+                newWorkAtSync = newWork->mapRectToScene(QRectF(0, 0, newWork->width(), newWork->height()));
+                bothShownAtSync = toggle->isVisible() && newWork->isVisible();
+                synced = true;
+            },
+            Qt::DirectConnection);
+
+        controller.publish(ChatUiState::of(longConversation(0), false, {}));
+        if (c.frameBetween) {
+            int swaps = 0;
+            QMetaObject::Connection counted =
+                QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&swaps] { ++swaps; });
+            window().update();
+            ASSERT_TRUE(osvara::test::waitFor([&swaps] { return swaps > 0; }));
+            QObject::disconnect(counted);
+        }
+        armed = true;
+        root->setProperty("shown", true);
+        window().update();
+        ASSERT_TRUE(osvara::test::waitFor([&synced] { return synced.load(); }));
+        QObject::disconnect(sync);
+
+        EXPECT_TRUE(bothShownAtSync);
+        EXPECT_FALSE(toggleAtSync.intersects(newWorkAtSync))
+            << "Work history at x " << toggleAtSync.x() << ", New work at x " << newWorkAtSync.x();
+        EXPECT_GT(newWorkAtSync.left(), toggleAtSync.right());
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
