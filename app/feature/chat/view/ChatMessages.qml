@@ -46,11 +46,7 @@ Item {
     ListView {
         id: list
         objectName: "rowList"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        // No height while rows not laid out yet are taken in to land at the end (see toEnd).
-        height: landing ? 0 : messages.height
+        anchors.fill: parent
         visible: !messages.loadingConversation
         clip: true
         spacing: 14
@@ -58,8 +54,6 @@ Item {
         bottomMargin: messages.bottomInset + 44
         model: messages.controller.items
         boundsBehavior: Flickable.StopAtBounds
-        // No current row: the list would make the oldest row as its current item and keep it made.
-        currentIndex: -1
         // Rows kept laid out around the view keep their settled heights, so a follow pass lands on
         // the real end rather than on one estimated from rows built again. Each kept row holds all
         // its views (a few hundred KB of heap), so the list keeps a screen and a half each way, not
@@ -68,7 +62,6 @@ Item {
         property real lastContentY: 0
         // While a follow pass moves the view its steps are not reported, only where it ends.
         property bool positioning: false
-        property bool landing: false
 
         function fromTop() { return contentY - originY + topMargin }
         function fromEnd() { return Math.max(0, (originY + contentHeight + bottomMargin) - (contentY + height)) }
@@ -82,7 +75,7 @@ Item {
         }
         onContentYChanged: report()
         onContentHeightChanged: if (!positioning) messages.rules.contentResized(fromTop(), fromEnd())
-        onHeightChanged: if (!landing) messages.rules.viewportResized(height)
+        onHeightChanged: messages.rules.viewportResized(height)
 
         function endY() { return Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height) }
         // The end takes the bottom margin in, so the newest row stands above the footer. Without the
@@ -91,20 +84,8 @@ Item {
         // which would move (and repaint) the whole view once more.
         function toEnd() {
             positioning = true
-            if (itemAtIndex(count - 1) === null) {
-                // Rows not laid out yet would be laid out from the top first, a screen of rows made
-                // only to be dropped. Taken in while the list has no height and keeps none around, they
-                // make no rows, and the list then lays out from the last row up.
-                if (contentItem.children.length === 0) {
-                    const kept = cacheBuffer
-                    landing = true
-                    cacheBuffer = 0
-                    positionViewAtEnd()
-                    cacheBuffer = kept
-                    landing = false
-                }
+            if (itemAtIndex(count - 1) === null)
                 positionViewAtEnd()
-            }
             contentY = Math.round(endY())
             positioning = false
             report()

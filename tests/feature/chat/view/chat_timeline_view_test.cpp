@@ -473,68 +473,6 @@ TEST_F(ChatTimelineViewTest, ReopeningAConversationShowsItsNewestRows)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
-// A long conversation that arrives in a list without rows opens at its end and makes only the rows
-// near it: none of its oldest rows is made on the way, whether the page was empty or showed another
-// conversation before.
-TEST_F(ChatTimelineViewTest, ALongConversationArrivingOpensAtItsEndWithoutMakingItsOldestRows)
-{
-    const auto conversation = [](const QString &id, int turns) {
-        QList<ChatMessage> rows;
-        for (int i = 0; i < turns; ++i) {
-            const QString n = QString::number(i);
-            ChatMessage question = user(id + u"-u"_s + n, i * 10, u"Question "_s + n);
-            ChatMessage answer = finalAnswer(id + u"-a"_s + n, i * 10 + 1,
-                                             u"Answer "_s + n + u" in two paragraphs.\n\nThe second one."_s);
-            question.conversationId = answer.conversationId = id;
-            rows << question << answer;
-        }
-        return rows;
-    };
-    struct Case {
-        const char *name;
-        QList<ChatMessage> before;
-    };
-    for (const Case &c :
-         {Case{"an empty page", {}}, Case{"after another conversation", conversation(u"B"_s, 2)}}) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NE(loadPage(state(c.before.isEmpty() ? u"E"_s : u"B"_s, c.before)), nullptr);
-        auto *list = find<QQuickItem>(u"rowList"_s);
-        ASSERT_NE(list, nullptr);
-        ChatUiState loading = state(u"A"_s, {});
-        loading.loadingMessages = true;
-        controller.publish(loading);
-        settle();
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(osvara::test::waitFor([&] {
-            settle();
-            return content->childItems().isEmpty();
-        }));
-        int oldestMade = -1;
-        QObject guard;
-        QObject::connect(content, &QQuickItem::childrenChanged, &guard, [&] {
-            for (QQuickItem *row : content->childItems()) {
-                const int index = row->property("index").toInt();
-                if (oldestMade < 0 || index < oldestMade)
-                    oldestMade = index;
-            }
-        });
-        controller.publish(state(u"A"_s, conversation(u"A"_s, 60)));
-        QQuickItem *last = nullptr;
-        ASSERT_TRUE(osvara::test::waitFor([&] {
-            settle();
-            last = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
-                                      Q_ARG(int, list->property("count").toInt() - 1));
-            return last && last->isVisible() && std::abs(distanceFromEnd(list)) < 2;
-        })) << distanceFromEnd(list);
-        EXPECT_EQ(list->property("count").toInt(), 120);
-        EXPECT_GT(oldestMade, 60) << "the oldest row made was row " << oldestMade;
-        EXPECT_TRUE(controller.page()->list()->following());
-        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
-    }
-}
-
 // A long answer followed to its end makes and draws the blocks near the view; those far above it
 // are empty boxes without views.
 TEST_F(ChatTimelineViewTest, ALongAnswerMakesOnlyTheBlocksNearTheView)
