@@ -267,17 +267,10 @@ void RoundedPicture::dropReply()
 {
     if (_reply) {
         _reply->disconnect(this);
-        // Aborted after the events it has already posted: a failure it reports later (an unknown
-        // scheme, a refused request) would otherwise be its second end.
-        QNetworkReply *reply = _reply;
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
-                    reply->abort();
-                reply->deleteLater();
-            },
-            Qt::QueuedConnection);
+        // Deleted, not aborted, after the events it has already posted: deleting a transfer cancels
+        // it without an end of its own, where an abort could meet a failure the network thread has
+        // already sent (an address that does not resolve) and report the reply's end twice.
+        _reply->deleteLater();
     }
     _reply = nullptr;
 }
