@@ -2,6 +2,7 @@
 // in chunks of 20, 80 or 320 characters, one model rebuild per chunk (as at 50 chunks per second,
 // each chunk gets its own frame). Counters: microseconds per chunk over the first and the last 10%
 // of the chunks, their ratio, and the median chunk, in wall and in CPU time.
+#include "app/window_update_delay.h"
 #include "render/rillmark_document.h"
 #include "samples/repeated_answer.h"
 #include "samples/sample_text.h"
@@ -406,8 +407,7 @@ int main(int argc, char **argv)
 {
     // A frame asked for is drawn at the next turn of the event loop, not 5 ms later, so a chunk's time
     // is its work and not the platform's wait before an update.
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    osvara::app::deliverWindowUpdatesWithoutDelay();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1282,17 +1282,24 @@ TEST(StoreCards, ThePriceUnderTheButtonIsFreeOrCreditsGroupedInEnglish)
         EXPECT_EQ(StoreCard::priceTextOf(credits), text) << credits;
 }
 
-using DiscoverThemes = test::ThemedViewTest<DiscoverView>;
+class DiscoverThemes : public test::ThemedViewTest<DiscoverView> {
+protected:
+    // The page in the theme of the case, its storefront loaded.
+    void loadThemedStorefront()
+    {
+        fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
+        QQuickItem *root =
+            load(test::themedPage("import Osvara.Store", "DiscoverPageController",
+                                  "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
+                 {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
+        ASSERT_TRUE(themed(root));
+        ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    }
+};
 
 TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
 {
-    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
-    QQuickItem *root =
-        load(test::themedPage("import Osvara.Store", "DiscoverPageController",
-                              "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
-             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
-    ASSERT_TRUE(themed(root));
-    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    ASSERT_NO_FATAL_FAILURE(loadThemedStorefront());
     // Texts on the page's own grounds; those on cover art keep the art's colours.
     expectThemedTexts({u"Discover"_s, u"Your collection"_s, u"Explore"_s, u"Mail Desk"_s});
     saveThemed(u"discover"_s);
@@ -1316,13 +1323,7 @@ void collectOpaqueRectangles(QQuickItem *item, QList<OpaqueRectangle> &out)
 
 TEST_P(DiscoverThemes, ThePageShadesItsAreaOnceOnItsHostsGround)
 {
-    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
-    QQuickItem *root =
-        load(test::themedPage("import Osvara.Store", "DiscoverPageController",
-                              "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
-             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
-    ASSERT_TRUE(themed(root));
-    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    ASSERT_NO_FATAL_FAILURE(loadThemedStorefront());
     QQuickItem *discoverPage = named(u"discoverPage"_s);
     ASSERT_TRUE(discoverPage);
     const QRectF area = discoverPage->mapRectToScene(discoverPage->boundingRect());
